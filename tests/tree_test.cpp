@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "toolbox/tree.h"
+#include "toolbox/treeIso.h"
+
+using namespace Toolbox;
+
+namespace {
+
+// Keys compare by their first character only, so "a1" and "a2" share an
+// index entry while staying distinguishable.
+struct FirstChar {
+  bool operator()(const std::string& a, const std::string& b) const {
+    return a.substr(0, 1) < b.substr(0, 1);
+  }
+};
+
+typedef _TreeBase<std::string, _TreeNode<std::string, FirstChar>, FirstChar>
+    STree;
+typedef STree::NodeType SNode;
+
+// Writes a subtree as "v(c1 c2 ...)" with depths checked on the way.
+std::string dump(const SNode* n) {
+  if (!n) return "-";
+  std::string s = n->value;
+  if (n->hasChildren()) {
+    s += "(";
+    for (SNode* c = n->firstChild(); c; c = c->next()) {
+      EXPECT_EQ(c->depth, n->depth + 1) << c->value;
+      EXPECT_EQ(c->parent, n);
+      if (c != n->firstChild()) s += " ";
+      s += dump(c);
+    }
+    s += ")";
+  }
+  return s;
+}
+
+int countNodes(const SNode* n) {
+  int k = 1;
+  for (SNode* c = n->firstChild(); c; c = c->next()) k += countNodes(c);
+  return k;
+}
+
+void checkCount(const STree& t) {
+  EXPECT_EQ(t.count, t.root ? countNodes(t.root) : 0);
+}
+
+// a(b c(d e) f)
+void build(STree& t) {
+  STree::iterator r = t.insert(STree::diterator(), "a");
+  STree::diterator end = r.begin();
+  t.insert(end, "b");
+  STree::iterator c = t.insert(end, "c");
+  t.insert(c.begin(), "d");
+  t.insert(c.begin(), "e");  // goes before d
+  t.insert(end, "f");
+  // Put d before e: erase e and append it again.
+  STree::diterator pe = c.begin();
+  t.erase(pe);
+  t.insert(STree::diterator(nullptr, c.node), "e");
+}
+
+template <class Agenda>
+std::string walk(SNode* start) {
+  typedef typename STree::template traversal<Agenda>::type TI;
+  std::string s;
+  for (TI it((STree::iterator(start))); !it.isNull(); ++it) s += it->substr(0, 1);
+  return s;
+}
+
+}  // namespace
+
+TEST(Tree, InsertAtRootAndPositions) {
+  STree t;
+  STree::iterator r = t.insert(STree::diterator(), "root");
+  EXPECT_EQ(t.count, 1);
+  EXPECT_EQ(r.node->depth, 0);
+  t.insert(r.begin(), "x");
+  // Inserting at the root position of a non-empty tree replaces the value.
+  t.insert(STree::diterator(), "new");
+  EXPECT_EQ(dump(t.root), "new(x)");
+  EXPECT_EQ(t.count, 2);
+
+  STree u;
+  build(u);
+  EXPECT_EQ(dump(u.root), "a(b c(d e) f)");
+  checkCount(u);
+  // Inserting at an existing child's position puts the new child before it.
+  STree::diterator atF(u.root->lastChild(), u.root);
+  u.insert(atF, "g");
+  EXPECT_EQ(dump(u.root), "a(b c(d e) g f)");
+}
+
+TEST(Tree, EqualKeysShareAnEntryInInsertionOrder) {
+  STree t;
+  STree::iterator r = t.insert(STree::diterator(), "r");
+  STree::diterator end(nullptr, r.node);
+  t.insert(end, "m1");
+  t.insert(end, "m2");
+  t.insert(end, "m3");
+  auto range = r.node->entry("m");
+  std::string order;
+  for (auto it = range.first; it != range.second; ++it) order += it->second->value;
+  EXPECT_EQ(order, "m1m2m3");
+  // Erasing the first keeps the entry, keyed by the others.
+  t.erase(STree::diterator(r.node->firstChild(), r.node));
+  EXPECT_EQ(r.node->findChild("m")->value, "m2");
+  STree::diterator pos;
+  EXPECT_TRUE(r.find("mx", pos));
+  EXPECT_EQ(pos->substr(0), "m2");
+  EXPECT_FALSE(r.find("q", pos));
+  checkCount(t);
+}
+
+TEST(Tree, EraseReturnsNextSiblingPosition) {
+  STree t;
+  build(t);
+  SNode* c = t.root->firstChild()->next();
+  STree::diterator p = t.erase(STree::diterator(c, t.root));
+  EXPECT_EQ(p->substr(0), "f");
+  EXPECT_EQ(p.parent, t.root);
+  p = t.erase(p);
+  EXPECT_TRUE(p.isNull());
+  EXPECT_EQ(p.parent, t.root);
+  EXPECT_EQ(dump(t.root), "a(b)");
+  checkCount(t);
+  p = t.erase(STree::diterator(t.root, nullptr));
+  EXPECT_TRUE(p.isNull());
+  EXPECT_EQ(t.root, nullptr);
+  EXPECT_EQ(t.count, 0);
+}
+
+TEST(Tree, CopySubtreeIntoSameTree) {
+  STree t;
+  build(t);
+  SNode* c = t.root->firstChild()->next();
+  // Copy c's subtree under b.
+  t.insert(STree::diterator(nullptr, t.root->firstChild()), STree::const_iterator(c));
+  EXPECT_EQ(dump(t.root), "a(b(c(d e)) c(d e) f)");
+  checkCount(t);
+  // Copying into the root position replaces the whole tree.
+  t.insert(STree::diterator(), STree::const_iterator(c));
+  EXPECT_EQ(dump(t.root), "c(d e)");
+  EXPECT_EQ(t.root->depth, 0);
+  checkCount(t);
+  // A copy of a tree into itself at its own position.
+  t.insert(STree::diterator(nullptr, t.root), STree::const_iterator(t.root));
+  EXPECT_EQ(dump(t.root), "c(d e c(d e))");
+  checkCount(t);
+  // A null source inserts nothing.
+  EXPECT_TRUE(t.insert(STree::diterator(), STree::const_iterator()).isNull());
+}
+
+TEST(Tree, PromoteAndDemote) {
+  STree t;
+  build(t);
+  // Promoting a node with siblings removes them.
+  STree::diterator pc(t.root->firstChild()->next(), t.root);
+  STree::diterator pd(pc.node->firstChild(), pc.node);
+  t.promote(pd);
+  EXPECT_EQ(dump(t.root), "a(b d f)");
+  EXPECT_EQ(pd.parent, t.root);
+  checkCount(t);
+  // Promoting the root changes nothing.
+  STree::diterator pr(t.root, nullptr);
+  t.promote(pr);
+  EXPECT_EQ(dump(t.root), "a(b d f)");
+
+  STree u;
+  STree::iterator r = u.insert(STree::diterator(), "r");
+  STree::iterator only = u.insert(r.begin(), "o");
+  u.insert(only.begin(), "k");
+  STree::diterator po(only);
+  u.promote(po);
+  EXPECT_EQ(dump(u.root), "o(k)");
+  EXPECT_EQ(u.root->depth, 0);
+  EXPECT_TRUE(po.parent == nullptr);
+  checkCount(u);
+
+  // Demoting the root.
+  STree::diterator rp(u.root, nullptr);
+  u.demote(rp, "n");
+  EXPECT_EQ(dump(u.root), "n(o(k))");
+  EXPECT_EQ(u.root->depth, 0);
+  EXPECT_EQ(rp.parent, u.root);
+  checkCount(u);
+  // Demoting an inner node keeps its place among its siblings.
+  STree::diterator pb(t.root->firstChild()->next(), t.root);
+  t.demote(pb, "z");
+  EXPECT_EQ(dump(t.root), "a(b z(d) f)");
+  EXPECT_EQ(t.root->findChild("z")->value, "z");
+  checkCount(t);
+}
+
+TEST(Tree, UpdateReKeys) {
+  STree t;
+  build(t);
+  STree::iterator b(t.root->firstChild());
+  t.update(b, "q");
+  EXPECT_EQ(t.root->findChild("b"), nullptr);
+  EXPECT_EQ(t.root->findChild("q"), b.node);
+  EXPECT_EQ(dump(t.root), "a(q c(d e) f)");
+}
+
+TEST(Tree, PathIteratorStepsAndStepsBack) {
+  STree t;
+  build(t);
+  std::list<std::string> path{"c", "x", "d"};
+  STree::path_iterator it(path);
+  it = STree::iterator(t.root);
+  ++it;
+  EXPECT_EQ(*it, "c");
+  ++it;
+  EXPECT_TRUE(it.isNull());
+  --it;
+  EXPECT_EQ(*it, "c");
+  EXPECT_EQ(*it.pathPos, "x");
+  --it;
+  EXPECT_EQ(*it, "a");
+  EXPECT_EQ(*it.pathPos, "c");
+  --it;  // empty history: nothing happens
+  EXPECT_EQ(*it, "a");
+}
+
+TEST(Tree, Agendas) {
+  STree t;
+  build(t);
+  EXPECT_EQ(walk<PostorderAgenda<SNode> >(t.root), "bdecfa");
+  EXPECT_EQ(walk<PreorderAgenda<SNode> >(t.root), "abcdef");
+  EXPECT_EQ(walk<FrontAgenda<SNode> >(t.root), "bdef");
+  SNode* c = t.root->firstChild()->next();
+  EXPECT_EQ(walk<PreorderAgenda<SNode> >(c), "cde");
+  SNode* leaf = t.root->firstChild();
+  EXPECT_EQ(walk<PostorderAgenda<SNode> >(leaf), "b");
+  EXPECT_EQ(walk<FrontAgenda<SNode> >(leaf), "b");
+  EXPECT_TRUE((STree::traversal<PreorderAgenda<SNode> >::type::nullTI().isNull()));
+}
+
+TEST(Tree, CopyAndAssignAreDeep) {
+  STree t;
+  build(t);
+  STree u(t);
+  EXPECT_EQ(dump(u.root), dump(t.root));
+  EXPECT_NE(u.root, t.root);
+  u = u;
+  EXPECT_EQ(dump(u.root), "a(b c(d e) f)");
+  STree v;
+  v = t;
+  t.clear();
+  EXPECT_EQ(dump(v.root), "a(b c(d e) f)");
+  checkCount(v);
+}
+
+TEST(UnorderedTree, ChildrenInIndexOrder) {
+  typedef _TreeBase<int, _UTreeNode<int> > UTree;
+  UTree t;
+  UTree::iterator r = t.insert(UTree::diterator(), 0);
+  UTree::diterator end = r.begin();
+  t.insert(end, 5);
+  t.insert(end, 2);
+  UTree::iterator n9 = t.insert(end, 9);
+  t.insert(end, 2);
+  std::string order;
+  for (auto* c = r.node->firstChild(); c; c = c->next()) order += std::to_string(c->value);
+  EXPECT_EQ(order, "2259");
+  EXPECT_EQ(r.node->size(), 4u);
+  t.prune(n9);
+  EXPECT_EQ(t.count, 4);
+}
+
+namespace {
+// Isomorphism over int trees: a node holding 0 keeps its children in order.
+typedef _TreeNode<int> INode;
+typedef _TreeBase<int, INode> ITree;
+struct ZeroIsOrdered {
+  bool operator()(const INode* n) const { return n->value == 0; }
+};
+typedef _TIsomorphismMixedBase<int, ZeroIsOrdered, INode, std::less<int>,
+                               _DefaultTIsomorphismOp<Tree<int> >,
+                               _DefaultTIsomorphismRelaxedOp>
+    IntIso;
+
+// Builds from a compact text: digits are nodes, "(" opens the last node.
+void parseInto(ITree& t, const std::string& s) {
+  INode* cur = nullptr;
+  INode* last = nullptr;
+  for (char ch : s) {
+    if (ch == '(') {
+      cur = last;
+    } else if (ch == ')') {
+      cur = cur->parent;
+    } else {
+      last = t.insert(ITree::diterator(nullptr, cur), ch - '0').node;
+    }
+  }
+}
+bool iso(const std::string& a, const std::string& b) {
+  ITree x, y;
+  parseInto(x, a);
+  parseInto(y, b);
+  return IntIso()(ITree::const_iterator(x.root), ITree::const_iterator(y.root), true);
+}
+}  // namespace
+
+TEST(TreeIsomorphism, OrderedAndUnorderedNodes) {
+  EXPECT_TRUE(iso("1(23)", "1(32)"));
+  EXPECT_FALSE(iso("0(23)", "0(32)"));
+  EXPECT_TRUE(iso("0(23)", "0(23)"));
+  EXPECT_FALSE(iso("1(22)", "1(23)"));
+  EXPECT_TRUE(iso("1(2(34)0(56))", "1(0(56)2(43))"));
+  EXPECT_FALSE(iso("1(2(34)0(56))", "1(0(65)2(43))"));
+  EXPECT_TRUE(iso("5", "5"));
+  EXPECT_FALSE(iso("5", "6"));
+  EXPECT_FALSE(iso("1(2)", "1(2(3))"));
+}

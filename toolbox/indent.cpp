@@ -1,0 +1,27 @@
+#include "indent.h"
+
+namespace Toolbox {
+
+int indent::index = std::ios_base::xalloc();
+
+int indent::width(std::ostream& os) {
+  long w = os.iword(index);
+  return w < 0 ? 0 : static_cast<int>(w);
+}
+
+std::ostream& indent::blanks(std::ostream& os, long n) {
+  for (long i = 0; i < n; ++i) os.put(' ');
+  return os;
+}
+
+std::ostream& indent::newLine(std::ostream& os) {
+  os << std::endl;
+  return blanks(os, width(os));
+}
+
+std::ostream& operator<<(std::ostream& os, const indent& ind) {
+  os.iword(indent::index) += ind.change;
+  return os;
+}
+
+}  // namespace Toolbox

@@ -1,0 +1,90 @@
+// The process-wide string dictionary behind symbols: text to dense id and
+// back. Ids are given in the order in which texts are first interned and a
+// text is never removed.
+#ifndef TOOLBOX_TOKENDICT_H
+#define TOOLBOX_TOKENDICT_H
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "vFile.h"
+
+namespace Toolbox {
+
+template <class Text>
+class TokenDict : public VFObject {
+ public:
+  typedef std::map<Text, std::int32_t> TextIndex;
+
+  TokenDict() : count(0) {}
+
+  // The text's id; a new text gets the next id.
+  int addToken(const Text& text) {
+    std::pair<typename TextIndex::iterator, bool> r =
+        textIndex.insert(typename TextIndex::value_type(text, count));
+    if (!r.second) return r.first->second;
+    idTable.push_back(r.first);
+    return count++;
+  }
+
+  // The text stored for an id the dictionary has given.
+  const Text& text(int id) const { return idTable[id]->first; }
+  int size() const { return count; }
+
+  void writeToVFile(VFile& f) const override {
+    _VFHelper<std::int32_t>::write(count, f);
+    for (std::int32_t i = 0; i < count; ++i) {
+      const Text& t = idTable[i]->first;
+      _VFHelper<char*>::write(t.data(), static_cast<std::int32_t>(t.size()),
+                              f);
+    }
+  }
+
+  // Replaces the dictionary by the one in the file. A truncated or damaged
+  // file stops the read at the first record that cannot be read; the
+  // records before it are kept.
+  void readFromVFile(VFile& f) override {
+    textIndex.clear();
+    idTable.clear();
+    count = 0;
+    std::int32_t n = 0;
+    if (!_VFHelper<std::int32_t>::read(n, f) || n < 0) return;
+    // Every record takes at least its 4-byte length.
+    if (static_cast<std::uint64_t>(n) * 4 > f.remaining()) return;
+    for (std::int32_t i = 0; i < n; ++i) {
+      char* buf = nullptr;
+      if (!_VFHelper<char*>::read(buf, f)) {
+        delete[] buf;
+        return;
+      }
+      Text t = buf ? Text(buf) : Text();
+      delete[] buf;
+      std::pair<typename TextIndex::iterator, bool> r =
+          textIndex.insert(typename TextIndex::value_type(t, i));
+      idTable.push_back(r.first);
+      ++count;
+    }
+  }
+
+ private:
+  TextIndex textIndex;
+  std::vector<typename TextIndex::const_iterator> idTable;
+  std::int32_t count;
+};
+
+// Access to the one dictionary of the process, built on first use.
+template <class Text>
+class TokenID {
+ public:
+  static TokenDict<Text>& dict() {
+    static TokenDict<Text> localDict;
+    return localDict;
+  }
+};
+
+}  // namespace Toolbox
+
+#endif
