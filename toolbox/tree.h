@@ -57,6 +57,12 @@ class _TreeNode {
     ++it;
     return it == parent->children.end() ? nullptr : *it;
   }
+  // The previous sibling in child order, or null for the first child.
+  Node* prev() const {
+    if (!parent || ownPos == parent->children.begin()) return nullptr;
+    typename ChildList::iterator it = ownPos;
+    return *--it;
+  }
   std::size_t size() const { return children.size(); }
   bool hasChildren() const { return !children.empty(); }
 
