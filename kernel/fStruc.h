@@ -192,6 +192,10 @@ class FStruc {
   bool mpNumberPathExistFunc(path_iterator& it);
   bool mpIntegerPathExistFunc(path_iterator& it);
   bool mpPositivePathExistFunc(path_iterator& it);
+  // The negated checks: the value is there and is not of the kind.
+  bool mpNotNumberPathExistFunc(path_iterator& it);
+  bool mpNotIntegerPathExistFunc(path_iterator& it);
+  bool mpNotPositivePathExistFunc(path_iterator& it);
 
   // ---- edits and merges
   bool assign(const Path& path, const Value& value);

@@ -1105,6 +1105,15 @@ bool FStruc::mpIntegerPathExistFunc(path_iterator& it) {
 bool FStruc::mpPositivePathExistFunc(path_iterator& it) {
   return numberCheck(it, 2);
 }
+bool FStruc::mpNotNumberPathExistFunc(path_iterator& it) {
+  return !numberCheck(it, 0);
+}
+bool FStruc::mpNotIntegerPathExistFunc(path_iterator& it) {
+  return !numberCheck(it, 1);
+}
+bool FStruc::mpNotPositivePathExistFunc(path_iterator& it) {
+  return !numberCheck(it, 2);
+}
 
 void FStruc::compactNode(Node*& n) {
   if (!n->hasChildren()) return;
