@@ -29,9 +29,9 @@ TEST(Regex, GroupsAreCountedOutsideEscapesAndBrackets) {
     const char* pattern;
     int groups;
   } cases[] = {
-      {"abc", 1},          {"a(b)(c)", 3},     {"((a)b)", 3},
-      {"(a|b)*c", 2},      {"a\\(b", 1},       {"[(]x", 1},
-      {"[()]", 1},         {"a\\\\(b)", 2},    {"x[)](y)", 2},
+      {"abc", 1},     {"a(b)(c)", 3},  {"((a)b)", 3},
+      {"(a|b)*c", 2}, {"a\\(b", 1},    {"[(]x", 1},
+      {"[()]", 1},    {"a\\\\(b)", 2}, {"x[)](y)", 2},
   };
   for (const Case& c : cases) {
     Regex re;
@@ -128,8 +128,7 @@ TEST(Regex, MatchOffsetsCountFromTheWholeText) {
   EXPECT_EQ(m[2].rm_eo, -1);
 
   EXPECT_EQ(re.match(text, 8), Regex::noMatch);
-  EXPECT_EQ(re.match(text, static_cast<unsigned>(text.size())),
-            Regex::noMatch);
+  EXPECT_EQ(re.match(text, static_cast<unsigned>(text.size())), Regex::noMatch);
   // A start beyond the text is no match, not a read past it.
   EXPECT_EQ(re.match(text, 12), Regex::noMatch);
   EXPECT_EQ(re.match(text, 1000000), Regex::noMatch);
@@ -186,8 +185,7 @@ TEST(Regex, ReplaceExpandsTemplates) {
       // Numbers not below the group count stay as written.
       {"\\3", "hell\\3orld", 6},
       {"\\9", "hell\\9orld", 6},
-      {"\\99999999999999999999999", "hell\\99999999999999999999999orld",
-       28},
+      {"\\99999999999999999999999", "hell\\99999999999999999999999orld", 28},
       // A backslash without digits is plain text.
       {"\\", "hell\\orld", 5},
       {"\\x\\2", "hell\\xworld", 7},
@@ -215,8 +213,7 @@ TEST(Regex, ReplaceFromAPositionAndInALoop) {
   text = "banana";
   unsigned pos = 0;
   int rounds = 0;
-  while ((pos = re.replace(text, "[\\0]", pos)) != Regex::noMatch)
-    ++rounds;
+  while ((pos = re.replace(text, "[\\0]", pos)) != Regex::noMatch) ++rounds;
   EXPECT_EQ(rounds, 3);
   EXPECT_EQ(text, "b[a]n[a]n[a]");
 }
@@ -249,13 +246,13 @@ TEST(Regex, EscapedAndBracketedPositions) {
     bool escaped;
     bool bracketed;
   } cases[] = {
-      {"(a", 0, false, false},      {"\\(a", 1, true, false},
-      {"\\\\(a", 2, false, false},  {"\\\\\\(a", 3, true, false},
-      {"[(]", 1, false, true},      {"[(]", 2, false, false},
+      {"(a", 0, false, false},     {"\\(a", 1, true, false},
+      {"\\\\(a", 2, false, false}, {"\\\\\\(a", 3, true, false},
+      {"[(]", 1, false, true},     {"[(]", 2, false, false},
       {"[(]", 0, false, true},     {"\\[(]", 2, false, false},
-      {"[(\\]", 1, false, false},   {"[(", 1, false, false},
-      {"a[b]c(", 5, false, false},  {"[a][(]", 4, false, true},
-      {"", 0, false, false},        {"ab", 7, false, false},
+      {"[(\\]", 1, false, false},  {"[(", 1, false, false},
+      {"a[b]c(", 5, false, false}, {"[a][(]", 4, false, true},
+      {"", 0, false, false},       {"ab", 7, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(re.isEscaped(c.position, c.text), c.escaped)

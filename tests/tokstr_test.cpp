@@ -170,7 +170,8 @@ int erase(std::string& s) {
   return 0;
 }
 int upper(std::string& s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : s)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return 0;
 }
 // Stops at the token "stop", which it rewrites to "STOPPED".
@@ -196,7 +197,11 @@ TEST(TokenString, TransformRewritesTokensAndShiftsStarts) {
       {"a b", doubleAndStop, 3, "aa b", {0, 3}, {2, 1}},
       {",a,,bc,", upper, 0, ",A,,BC,", {1, 4}, {1, 2}},
       {"ab  cd e", erase, 0, "   ", {0, 2, 3}, {0, 0, 0}},
-      {"x stop y z", untilStop, -1, "<x> STOPPED y z", {0, 4, 12, 14},
+      {"x stop y z",
+       untilStop,
+       -1,
+       "<x> STOPPED y z",
+       {0, 4, 12, 14},
        {3, 7, 1, 1}},
       {" one two ", doubleToken, 0, " oneone twotwo ", {1, 8}, {6, 6}},
   };
@@ -224,9 +229,9 @@ TEST(TokenString, JoinWithASeparator) {
     const char* separator;
     const char* out;
   } cases[] = {
-      {0, 3, "-", "a-b-c"}, {1, 2, "-", "b-c"},  {0, 3, "", "abc"},
-      {0, 3, ", ", "a, b, c"}, {2, 1, "-", "c"}, {0, 0, "-", ""},
-      {1, 99, "+", "b+c"},  {3, 1, "-", ""},    {99, 99, "-", ""},
+      {0, 3, "-", "a-b-c"},    {1, 2, "-", "b-c"}, {0, 3, "", "abc"},
+      {0, 3, ", ", "a, b, c"}, {2, 1, "-", "c"},   {0, 0, "-", ""},
+      {1, 99, "+", "b+c"},     {3, 1, "-", ""},    {99, 99, "-", ""},
   };
   for (const Case& c : cases) {
     std::string out = "previous";

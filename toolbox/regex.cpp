@@ -25,8 +25,8 @@ std::string positionText(std::size_t position) {
 
 // Reads the decimal digits text[from, to) as a group number; false when the
 // number is not below `limit` (however many digits it has).
-bool readGroupNumber(const std::string& text, std::size_t from,
-                     std::size_t to, std::size_t limit, std::size_t& number) {
+bool readGroupNumber(const std::string& text, std::size_t from, std::size_t to,
+                     std::size_t limit, std::size_t& number) {
   std::size_t value = 0;
   for (std::size_t i = from; i < to; ++i) {
     value = value * 10 + static_cast<std::size_t>(text[i] - '0');
@@ -128,8 +128,8 @@ unsigned Regex::match(const std::string& text, unsigned start) {
   if (!compiled || start > text.size() ||
       text.size() > static_cast<std::size_t>(INT_MAX))
     return noMatch;
-  if (regexec(compiled, text.c_str() + start, matchCount, matches,
-              execFlags) != 0)
+  if (regexec(compiled, text.c_str() + start, matchCount, matches, execFlags) !=
+      0)
     return noMatch;
   for (std::size_t i = 0; i < matchCount; ++i) {
     if (matches[i].rm_so == -1) continue;
@@ -160,8 +160,7 @@ unsigned Regex::replace(std::string& text, const std::string& tmpl,
         readGroupNumber(tmpl, runEnd, digitsEnd, groups.size(), group)) {
       const regmatch_t& g = groups[group];
       if (g.rm_so < 0)
-        throw std::out_of_range("Regex::replace: group " +
-                                positionText(group) +
+        throw std::out_of_range("Regex::replace: group " + positionText(group) +
                                 " took no part in the match");
       expansion.append(tmpl, copyFrom, runStart - copyFrom);
       expansion.append(text, static_cast<std::size_t>(g.rm_so),
