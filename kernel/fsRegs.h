@@ -17,6 +17,7 @@ class FSRegisters {
   // An ordered set of register indices.
   class FSIdxSet : public std::set<unsigned> {
    public:
+    using std::set<unsigned>::set;
     FSIdxSet& operator+=(const FSIdxSet& o) {
       insert(o.begin(), o.end());
       return *this;
