@@ -1,0 +1,245 @@
+#include "gen/gen.h"
+
+#include "toolbox/indent.h"
+
+using UKernel::FStruc;
+using UKernel::Grammar;
+using UKernel::RLiteral;
+using UKernel::Symbol;
+
+namespace Gen {
+
+namespace {
+
+const UKernel::Path& valuePath() {
+  static const UKernel::Path p = UKernel::makePath({UKernel::symValue});
+  return p;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& os, const _GStackEntry& e) {
+  os << '<' << e.symbol << "> ";
+  if (!e.hasRules) return os << UKernel::arrowNonLex << " ()";
+  const Grammar::Rule& r = *e.currentRule;
+  os << (r.body.lexical ? UKernel::arrowLex : UKernel::arrowNonLex) << " ("
+     << r.readRHS() << ')';
+  return os;
+}
+
+bool Generator::run(const FStruc& fs, std::string& out) {
+  tracing = false;
+  return generate(fs, out);
+}
+
+bool Generator::runTracing(const FStruc& fs, std::string& out,
+                           Verbosity lvl) {
+  tracing = traceStream != nullptr;
+  level = lvl;
+  if (tracing && level == showEq) UKernel::_EBlockBase::tracingFlag = true;
+  bool ok = generate(fs, out);
+  if (tracing && level == showEq) UKernel::_EBlockBase::tracingFlag = false;
+  tracing = false;
+  return ok;
+}
+
+void Generator::pushNonTerminal(const Symbol& category, const FStruc& fs,
+                                int siblings, unsigned outputMark,
+                                bool spaceAfter) {
+  stack.emplace_back();
+  _GStackEntry& e = stack.back();
+  e.symbol = category;
+  e.siblings = siblings;
+  e.outputMark = outputMark;
+  if (spaceAfter) e.flags |= _GStackEntry::spaceAfter;
+  Grammar::Index::iterator ie = grammar->index.find(category);
+  if (ie != grammar->index.end()) {
+    e.hasRules = true;
+    e.currentRule = ie->second.first;
+    e.firstRule = ie->second.first;
+    e.lastRule = ie->second.last;
+  }
+  e.fstruc.copy(fs);
+  const FNode* r = e.fstruc.root();
+  e.disjunctive = r && r->hasChildren() &&
+                  r->firstChild()->value.name == UKernel::symOr;
+  if (e.disjunctive)
+    e.alternative = _GStackEntry::AltIterator(e.fstruc.rootIt());
+}
+
+bool Generator::generate(const FStruc& fs, std::string& out) {
+  stack.clear();
+  depth = 1;
+  pushNonTerminal(grammar->startSymbol, fs, 1, 0, false);
+  bool failed = false;
+  while (!stack.empty() && depth < maxDepth) {
+    _GStackEntry& t = stack.back();
+    if (t.is(_GStackEntry::expanded)) {
+      if (t.is(_GStackEntry::spaceAfter)) out += ' ';
+      stack.pop_back();
+      depth -= 1;
+    } else if (t.is(_GStackEntry::terminal)) {
+      if (tracing) {
+        prefix(depth) << "Generate a token '" << t.symbol << "' "
+                      << (t.is(_GStackEntry::spaceAfter) ? "with" : "without")
+                      << " a following space." << std::endl;
+        if (level != showRule) *traceStream << std::endl;
+      }
+      out += t.symbol.read();
+      if (t.is(_GStackEntry::spaceAfter)) out += ' ';
+      stack.pop_back();
+    } else if (!t.hasRules) {
+      if (!fail(out, false)) {
+        failed = true;
+        break;
+      }
+    } else if (!expand(out) && !fail(out, true)) {
+      failed = true;
+      break;
+    }
+  }
+  if (failed) return false;
+  return depth < maxDepth;
+}
+
+bool Generator::expand(std::string& out) {
+  _GStackEntry& t = stack.back();
+  const Grammar::Rule& rule = *t.currentRule;
+  t.flags |= _GStackEntry::expanded;
+  Toolbox::RHS<RLiteral> rhs = rule.readRHS();
+  unsigned n = static_cast<unsigned>(rhs.size());
+  UKernel::FSRegisters& regs = grammar->registers;
+  if (n >= regs.size()) regs.add(n);
+
+  FStruc& x0 = regs[0];
+  if (forking(t) && t.alternative.node) {
+    x0 = FStruc::const_iterator(t.alternative.node);
+  } else {
+    x0.copy(t.fstruc);
+  }
+  std::vector<unsigned> shown(1, 0);
+  unsigned i = 1;
+  for (const RLiteral& l : rhs) {
+    if (l.nonTerminal || l.symbol == UKernel::symWildcard) {
+      regs[i].makeEmpty();
+      shown.push_back(i);
+    }
+    ++i;
+  }
+
+  if (tracing) {
+    openRegisters = shown;
+    callLine(t);
+  }
+  bool ok = rule.body.block.run(regs);
+  if (!ok) return false;
+
+  // Push the items, the last first, so that the first is on top.
+  unsigned mark = static_cast<unsigned>(out.size());
+  std::vector<RLiteral> items(rhs.begin(), rhs.end());
+  bool lexical = rule.body.lexical;
+  for (unsigned k = n; k >= 1; --k) {
+    const RLiteral& l = items[k - 1];
+    bool space = !lexical && k != n;
+    if (l.nonTerminal) {
+      pushNonTerminal(l.symbol, regs[k], static_cast<int>(n - k + 1), mark,
+                      space);
+    } else {
+      stack.emplace_back();
+      _GStackEntry& e = stack.back();
+      e.flags = _GStackEntry::terminal;
+      if (space) e.flags |= _GStackEntry::spaceAfter;
+      e.outputMark = mark;
+      e.siblings = static_cast<int>(n - k + 1);
+      if (l.symbol == UKernel::symWildcard) {
+        Symbol v;
+        e.symbol = regs[k].isAtomValue(valuePath(), v) ? v : UKernel::symNull;
+      } else {
+        e.symbol = l.symbol;
+      }
+    }
+  }
+  depth += 1;
+  if (tracing) outcome(true);
+  return true;
+}
+
+bool Generator::fail(std::string& out, bool pendingOutcome) {
+  for (;;) {
+    _GStackEntry& t = stack.back();
+    if (t.hasRules && t.currentRule != t.lastRule) {
+      ++t.currentRule;
+      t.flags &= ~static_cast<unsigned>(_GStackEntry::expanded);
+      if (tracing && pendingOutcome) outcome(false);
+      return true;
+    }
+    if (t.hasRules && forking(t)) {
+      ++t.alternative;
+      if (t.alternative.node) {
+        t.currentRule = t.firstRule;
+        t.flags &= ~static_cast<unsigned>(_GStackEntry::expanded);
+        if (tracing && pendingOutcome) outcome(false);
+        return true;
+      }
+    }
+    // The item fails: it goes with its right siblings, and the words of
+    // its completed left siblings are erased.
+    unsigned mark = t.outputMark;
+    int count = t.siblings < 1 ? 1 : t.siblings;
+    for (int k = 0; k < count && !stack.empty(); ++k) stack.pop_back();
+    if (mark < out.size()) out.erase(mark);
+    if (tracing && pendingOutcome) outcome(false);
+    pendingOutcome = false;
+    if (stack.empty()) return false;
+    depth -= 1;
+    if (tracing) {
+      prefix(depth) << "Backtracked to '" << stack.back() << "'." << std::endl;
+      if (level != showRule) *traceStream << std::endl;
+    }
+  }
+}
+
+std::ostream& Generator::prefix(int d) {
+  std::ostream& os = *traceStream;
+  long b = os.iword(Toolbox::indent::index);
+  Toolbox::indent::blanks(os, 2L * d + b - 2);
+  return os << '[' << d << "] ";
+}
+
+void Generator::callLine(const _GStackEntry& e) {
+  std::ostream& os = *traceStream;
+  prefix(depth) << (forking(e) ? "Fork Call '" : "Call '") << e << "' : ";
+  if (level == showRule) return;
+  os << std::endl;
+  long b = os.iword(Toolbox::indent::index);
+  openIndent = static_cast<int>(2L * depth + b);
+  os << Toolbox::indent(openIndent);
+  Toolbox::indent::blanks(os, openIndent);
+  os << grammar->registers[0] << std::endl;
+  if (level == showEq) {
+    Toolbox::indent::blanks(os, openIndent);
+    os << "---" << std::endl;
+    UKernel::_EBlockBase::iLevel = openIndent;
+  }
+}
+
+void Generator::outcome(bool ok) {
+  std::ostream& os = *traceStream;
+  if (level == showRule) {
+    os << (ok ? "Succeeded." : "Failed.") << std::endl;
+    return;
+  }
+  int m = openIndent;
+  Toolbox::indent::blanks(os, m);
+  os << "---" << std::endl;
+  for (unsigned r : openRegisters) {
+    Toolbox::indent::blanks(os, m);
+    os << grammar->registers[r] << std::endl;
+  }
+  Toolbox::indent::blanks(os, m);
+  os << (ok ? "-> Succeeded." : "-> Failed.") << std::endl;
+  os << Toolbox::indent(-m);
+  os << std::endl;
+}
+
+}  // namespace Gen
