@@ -5,6 +5,7 @@
 // (FStructParserTokenTypes); the tokens section fixes the numbering.
 
 header "pre_include_hpp" {
+#include <antlr/NoViableAltException.hpp>
 #include "readerSupport.h"
 }
 
@@ -20,6 +21,25 @@ options {
 
 tokens {
     LPAREN; RPAREN; TOKEN; OR; MULTIPLE; SL_COMMENT; ML_COMMENT; WS;
+}
+
+{
+public:
+    // Activations of value open right now; zero between calls of the
+    // start rule.
+    int nestingDepth() const { return nesting_; }
+
+private:
+    int nesting_ = 0;
+
+    // A value nested too deeply reports a syntax error at its first token
+    // instead of descending further; its own recovery then skips to its
+    // follow set.
+    void checkNesting(const ReaderSupport::NestingGuard& guard)
+    {
+        if (guard.tooDeep())
+            throw ANTLR_USE_NAMESPACE(antlr)NoViableAltException(LT(1), getFilename());
+    }
 }
 
 // The whole input: one or more f-structures, then the end of the input.
@@ -46,10 +66,15 @@ feature
 
 // A nested f-structure, an *OR* group, a *MULTIPLE* group or an atom.
 value
-    :   LPAREN ( fvpair )+ RPAREN
-    |   orgroup
-    |   multiplegroup
-    |   TOKEN
+{ ReaderSupport::NestingGuard nesting(nesting_); }
+    :   { checkNesting(nesting); }
+        LPAREN ( fvpair )+ RPAREN
+    |   { checkNesting(nesting); }
+        orgroup
+    |   { checkNesting(nesting); }
+        multiplegroup
+    |   { checkNesting(nesting); }
+        TOKEN
     ;
 
 orgroup

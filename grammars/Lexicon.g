@@ -7,6 +7,7 @@
 // TOKEN).
 
 header "pre_include_hpp" {
+#include <antlr/NoViableAltException.hpp>
 #include "readerSupport.h"
 }
 
@@ -22,6 +23,25 @@ options {
 
 tokens {
     LPAREN; TOKEN; RPAREN; STRING_TOKEN; OR; NOT; SL_COMMENT; WS; ESC;
+}
+
+{
+public:
+    // Activations of value open right now; zero between calls of the
+    // start rule.
+    int nestingDepth() const { return nesting_; }
+
+private:
+    int nesting_ = 0;
+
+    // A value nested too deeply reports a syntax error at its first token
+    // instead of descending further; its own recovery then skips to its
+    // follow set.
+    void checkNesting(const ReaderSupport::NestingGuard& guard)
+    {
+        if (guard.tooDeep())
+            throw ANTLR_USE_NAMESPACE(antlr)NoViableAltException(LT(1), getFilename());
+    }
 }
 
 // The whole file: one or more entries, then the end of the file.
@@ -50,11 +70,17 @@ feature
 // STRING_TOKEN is the type set aside for quoted words; the lexer delivers
 // them as TOKEN.
 value
-    :   TOKEN
-    |   STRING_TOKEN
-    |   LPAREN ( fvpair )+ RPAREN
-    |   orgroup
-    |   notgroup
+{ ReaderSupport::NestingGuard nesting(nesting_); }
+    :   { checkNesting(nesting); }
+        TOKEN
+    |   { checkNesting(nesting); }
+        STRING_TOKEN
+    |   { checkNesting(nesting); }
+        LPAREN ( fvpair )+ RPAREN
+    |   { checkNesting(nesting); }
+        orgroup
+    |   { checkNesting(nesting); }
+        notgroup
     ;
 
 orgroup

@@ -30,7 +30,23 @@ tokens {
 }
 
 {
+public:
+    // Guarded rule activations (equationsgroup, equation, fvalue) open
+    // right now; zero between calls of the start rule.
+    int nestingDepth() const { return nesting_; }
+
 private:
+    int nesting_ = 0;
+
+    // A recursive rule that is already nested too deeply reports a syntax
+    // error at its first token instead of descending further; its own
+    // recovery then skips to its follow set.
+    void checkNesting(const ReaderSupport::NestingGuard& guard)
+    {
+        if (guard.tooDeep())
+            throw ANTLR_USE_NAMESPACE(antlr)NoViableAltException(LT(1), getFilename());
+    }
+
     static bool isArrow(int t)
     {
         return t == NONSPACED || t == SPACED || t == NONSPACEDPARSE || t == SPACEDPARSE;
@@ -86,9 +102,12 @@ rightside
 // a word as a list; an equation with a parenthesised left path reads
 // "(" "(" x1 word.
 equationsgroup
+{ ReaderSupport::NestingGuard nesting(nesting_); }
     :   (   options { generateAmbigWarnings = false; }
-        :   LPAREN ( equations )* RPAREN
-        |   equation
+        :   { checkNesting(nesting); }
+            LPAREN ( equations )* RPAREN
+        |   { checkNesting(nesting); }
+            equation
         )
     ;
 
@@ -99,13 +118,18 @@ equations
     ;
 
 equation
-    :   LPAREN OR ( equationsgroup )+ RPAREN
-    |   LPAREN EOR ( equationsgroup )+ RPAREN
-    |   LPAREN CASE path
+{ ReaderSupport::NestingGuard nesting(nesting_); }
+    :   { checkNesting(nesting); }
+        LPAREN OR ( equationsgroup )+ RPAREN
+    |   { checkNesting(nesting); }
+        LPAREN EOR ( equationsgroup )+ RPAREN
+    |   { checkNesting(nesting); }
+        LPAREN CASE path
         (   LPAREN TOKEN equationsgroup RPAREN
         )+
         RPAREN
-    |   LPAREN lpath
+    |   { checkNesting(nesting); }
+        LPAREN lpath
         (   UNIFY
         |   OVERWRITE
         |   ASSIGNREMOVE
@@ -206,8 +230,11 @@ feature
     ;
 
 fvalue
-    :   TOKEN
-    |   LPAREN ( fvpair )+ RPAREN
+{ ReaderSupport::NestingGuard nesting(nesting_); }
+    :   { checkNesting(nesting); }
+        TOKEN
+    |   { checkNesting(nesting); }
+        LPAREN ( fvpair )+ RPAREN
     ;
 
 // (name sem cat { KEY option }), e.g. (get-lex (x0 pred) n :lex-id en)

@@ -1,5 +1,6 @@
 // Helpers shared by the three reader grammars (Tavrin.g, FStruct.g,
-// Lexicon.g): the scratch text the lexers upper-case tokens in.
+// Lexicon.g): the scratch text the lexers upper-case tokens in, and the
+// nesting guard that keeps the recursive-descent parsers off deep stacks.
 #ifndef TAVRIN_GRAMMARS_READERSUPPORT_H
 #define TAVRIN_GRAMMARS_READERSUPPORT_H
 
@@ -27,6 +28,29 @@ struct RuleScratch {
     }
     return text;
   }
+};
+
+// Input nesting becomes call depth in a recursive-descent parser. Every
+// activation of a recursive rule holds one guard for its whole life, so the
+// counter is balanced however the rule ends (normally, after recovery or
+// through an exception). A rule whose guard reports tooDeep() refuses to
+// descend and reports a syntax error instead.
+class NestingGuard {
+public:
+  // Guarded rule activations allowed at once. Low enough that even an
+  // AddressSanitizer build, with its larger frames, stays far from the
+  // end of a default 8 MiB stack.
+  static constexpr int maxDepth = 256;
+
+  explicit NestingGuard(int& depth) : depth_(depth) { ++depth_; }
+  ~NestingGuard() { --depth_; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+
+  bool tooDeep() const { return depth_ > maxDepth; }
+
+private:
+  int& depth_;
 };
 
 }  // namespace ReaderSupport

@@ -23,8 +23,8 @@ struct ParseCase {
   std::vector<std::string> errors;  // whole lines on standard error
 };
 
-// Every case reads to the end of its input and lets nothing escape from the
-// start rule.
+// Every case reads to the end of its input, leaves the nesting counter at
+// zero and lets nothing escape from the start rule.
 template <class Lexer, class Parser>
 void checkCases(const std::vector<ParseCase>& cases, void (Parser::*start)()) {
   for (const ParseCase& c : cases) {
@@ -33,6 +33,7 @@ void checkCases(const std::vector<ParseCase>& cases, void (Parser::*start)()) {
     EXPECT_EQ(got.errors, c.errors);
     EXPECT_EQ(got.escaped, "");
     EXPECT_TRUE(got.atEnd);
+    EXPECT_EQ(got.nesting, 0);
   }
 }
 
@@ -160,6 +161,7 @@ TEST(GrammarParser, LexicalErrorEscapesTheStartRule) {
                             "line 1:1: unexpected token: (",
                             "line 1:10: unexpected token: ("}));
   EXPECT_EQ(got.escaped, "line 2:13: unexpected char: '|'");
+  EXPECT_EQ(got.nesting, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -197,6 +199,7 @@ TEST(FStructParser, LexicalErrorEscapesTheStartRule) {
       "((A B)) ((C %))", &FStructParser::fstructs);
   EXPECT_EQ(got.errors, (std::vector<std::string>{}));
   EXPECT_EQ(got.escaped, "line 1:13: unexpected char: '%'");
+  EXPECT_EQ(got.nesting, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -233,4 +236,5 @@ TEST(LexiconParser, LexicalErrorEscapesTheStartRule) {
       "(a ((cat n) (f v)))\n(b ((cat n) (f #)))", &LexiconParser::lexentries);
   EXPECT_EQ(got.errors, (std::vector<std::string>{}));
   EXPECT_EQ(got.escaped, "line 2:16: unexpected char: '#'");
+  EXPECT_EQ(got.nesting, 0);
 }

@@ -88,6 +88,7 @@ struct Parsed {
   std::vector<std::string> errors;  // lines written on standard error
   std::string escaped;              // text of an exception that left the rule
   bool atEnd = false;               // the next token afterwards is EOF
+  int nesting = -1;                 // the parser's nesting counter afterwards
 };
 
 // Builds a lexer over `input` and a parser over the lexer, runs the start
@@ -108,6 +109,7 @@ Parsed parseWith(const std::string& input, void (Parser::*start)()) {
     }
     out.errors = splitLines(capture.text());
   }
+  out.nesting = parser.nestingDepth();
   return out;
 }
 
