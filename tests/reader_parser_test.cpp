@@ -1,0 +1,240 @@
+// Syntax-error reporting and recovery of the three reader parsers: the
+// messages the runtime writes on standard error, and where reading goes on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FStructLexer.hpp"
+#include "FStructParser.hpp"
+#include "LexiconLexer.hpp"
+#include "LexiconParser.hpp"
+#include "TavrinLexer.hpp"
+#include "TavrinParser.hpp"
+#include "reader_support.h"
+
+using readertest::Parsed;
+using readertest::parseWith;
+
+namespace {
+
+struct ParseCase {
+  std::string input;
+  std::vector<std::string> errors;  // whole lines on standard error
+};
+
+// Every case reads to the end of its input, leaves the nesting counter at
+// zero and lets nothing escape from the start rule.
+template <class Lexer, class Parser>
+void checkCases(const std::vector<ParseCase>& cases, void (Parser::*start)()) {
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE("input: \"" + c.input + "\"");
+    const Parsed got = parseWith<Lexer, Parser>(c.input, start);
+    EXPECT_EQ(got.errors, c.errors);
+    EXPECT_EQ(got.escaped, "");
+    EXPECT_TRUE(got.atEnd);
+    EXPECT_EQ(got.nesting, 0);
+  }
+}
+
+void checkGrammar(const std::vector<ParseCase>& cases) {
+  checkCases<TavrinLexer, TavrinParser>(cases, &TavrinParser::rules);
+}
+
+void checkFStruct(const std::vector<ParseCase>& cases) {
+  checkCases<FStructLexer, FStructParser>(cases, &FStructParser::fstructs);
+}
+
+void checkLexicon(const std::vector<ParseCase>& cases) {
+  checkCases<LexiconLexer, LexiconParser>(cases, &LexiconParser::lexentries);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Grammar files.
+
+TEST(GrammarParser, WellFormedFilesReadWithoutErrors) {
+  checkGrammar({
+      {"(<S> ==> (<NP> <VP>))\n"
+       "(<W> --> (un \"Do\" %)) (<W> <--> (a)) (<W> <==> (b) ())\n"
+       "(<NP> ==> (<DET> <N>) (((x1 num) = (x2 num)) ((x0 head) = x2)))\n",
+       {}},
+      // Every kind of right side.
+      {"(<S> ==> (a) ("
+       "((x1 case) = *defined*) (x1 =c *undefined*) (x1 = *remove*)"
+       " (x1 = *number*) (x1 = *integer*) (x1 = *positive*)"
+       " (x1 = *not-number*) (x1 = *not-integer*) (x1 = *not-positive*)"
+       " ((x0 subj) <= '((num sg) (agr ((per 3)))))"
+       " (x2 <= (get-lex (x0 pred) n :lex-id en :check '((cat n) (agr num sg))"
+       " :ambiguity t :check (x1 a)))"
+       " (x2 <= (get-lex-fs w '((cat n))))"
+       " ((x1 num) = sg) ((x1 num) =c' (*or* sg <np>))"
+       " (x1 =i (*not* pl)) (x1 > (*multiple* a b))"
+       " (x0 == x1) ((x0 a) < (x1 b c)) (x0 =n x1) (x0 =t a) (x0 =t' a)"
+       " (x0 =i' a) (x0 =c a)))",
+       {}},
+      // Groups: *OR*, *EOR*, *CASE*, nested, and a single equation whose
+      // left path is parenthesised.
+      {"(<S> ==> (a) (*or* ((x1 num) = sg) (((x1 num) = pl) ((x2 def) = yes))))"
+       "(<S> ==> (a) (*case* (x0 tense) (past ((x1 form) = ed))"
+       " (pres ((x1 form) = s))))"
+       "(<S> ==> (a) (*eor* (*or* (x1 = x2) (x1 = x3)) (x1 = x4)))"
+       "(<S> ==> (a) ((x1 num) = sg))"
+       "(<S> ==> (a) (((x1 num) = sg)))",
+       {}},
+      {"; a comment\n(<S> ==> (a) (x0 = x1)) #| another |#", {}},
+  });
+}
+
+TEST(GrammarParser, RuleStartCheck) {
+  checkGrammar({
+      // An empty right-hand side does not begin a rule: reported at the
+      // rule's "(", skipped to the next "(", reported again there; the
+      // next rule is read.
+      {"(<S> ==> ())\n(<T> ==> (b))",
+       {"line 1:1: unexpected token: (", "line 1:10: unexpected token: ("}},
+      // Skipping stops at the "(" of the right-hand side, which does not
+      // begin a rule either.
+      {"(a ==> (b)) (<T> ==> (b))",
+       {"line 1:1: unexpected token: (", "line 1:8: unexpected token: ("}},
+      {"(<S> (b)) (<T> ==> (b))",
+       {"line 1:1: unexpected token: (", "line 1:6: unexpected token: ("}},
+      {"(<S> ==> b) (<T> ==> (b))", {"line 1:1: unexpected token: ("}},
+  });
+}
+
+TEST(GrammarParser, FileLevelErrors) {
+  checkGrammar({
+      {"", {"line 1:1: unexpected end of file"}},
+      {")", {"line 1:1: unexpected token: )"}},
+      {"a (<S> ==> (b))", {"line 1:1: unexpected token: A"}},
+      // A stray ")" after a rule ends the rule loop; the rest is skipped.
+      {"(<S> ==> (a)) ) (<T> ==> (b))",
+       {"line 1:15: expecting EOF, found ')'"}},
+  });
+}
+
+TEST(GrammarParser, ErrorsInsideRules) {
+  checkGrammar({
+      // Two equations not enclosed in one group: the rule keeps the
+      // first, the rest of the rule is skipped, the next rule is read.
+      {"(<S> ==> (a) (x0 = x1) (x0 = x2)) (<T> ==> (b))",
+       {"line 1:24: expecting RPAREN, found '('"}},
+      // A register among the right-hand items: production recovers at the
+      // next parenthesis.
+      {"(<S> ==> (a x1)) (<T> ==> (b))",
+       {"line 1:13: expecting RPAREN, found '1'",
+        "line 1:16: expecting EOF, found ')'"}},
+      // A nested value in a quoted f-structure needs its own parentheses.
+      {"(<S> ==> (a) ((x0 subj) <= '((agr (num sg)))))",
+       {"line 1:36: unexpected token: NUM",
+        "line 1:46: expecting EOF, found ')'"}},
+      // A register path in a call needs a feature.
+      {"(<S> ==> (a) (x2 <= (get-lex word (x1))))",
+       {"line 1:38: unexpected token: )",
+        "line 1:41: expecting EOF, found ')'"}},
+      // A right side that fits no form is skipped to its ")".
+      {"(<S> ==> (a) (x1 = a b)) (<T> ==> (b))",
+       {"line 1:20: unexpected token: A"}},
+      // A group without alternatives.
+      {"(<S> ==> (a) (*or*)) (<T> ==> (b))",
+       {"line 1:14: unexpected token: (",
+        "line 1:20: expecting EOF, found ')'"}},
+      // Neither a group nor an equation within eight tokens: reported at
+      // the "(", whose ")" then closes the rule.
+      {"(<S> ==> (a) (*case* x0)) (<T> ==> (b))",
+       {"line 1:14: unexpected token: (",
+        "line 1:25: expecting EOF, found ')'"}},
+      // The file ends inside a rule.
+      {"(<S> ==> (a)", {"line 1:13: unexpected end of file"}},
+      // Here the end of the file falls within the eight tokens that choose
+      // between a group and an equation, so neither is chosen.
+      {"(<S> ==> (a) (x0 = x1)", {"line 1:14: unexpected token: ("}},
+  });
+}
+
+TEST(GrammarParser, LexicalErrorEscapesTheStartRule) {
+  const Parsed got = parseWith<TavrinLexer, TavrinParser>(
+      "(<S> ==> ())\n(<T> ==> (b |))", &TavrinParser::rules);
+  EXPECT_EQ(got.errors, (std::vector<std::string>{
+                            "line 1:1: unexpected token: (",
+                            "line 1:10: unexpected token: ("}));
+  EXPECT_EQ(got.escaped, "line 2:13: unexpected char: '|'");
+  EXPECT_EQ(got.nesting, 0);
+}
+
+// ---------------------------------------------------------------------------
+// F-structures.
+
+TEST(FStructParser, SyntaxErrorsAndRecovery) {
+  checkFStruct({
+      {"((CAT S) (SUBJ ((NUM SG) (PERS 3))) (ADJS (*MULTIPLE* ((PRED OLD))"
+       " ((PRED BIG)))) (F (*or* a ((g b)) (*multiple* ((h c))))))\n((A B))",
+       {}},
+      {"", {"line 1:1: unexpected end of file"}},
+      {")", {"line 1:1: unexpected token: )"}},
+      // The pair's missing ")" and then the missing end of input.
+      {"((F A B))",
+       {"line 1:7: expecting RPAREN, found 'B'",
+        "line 1:9: expecting EOF, found ')'"}},
+      {"((F (*OR*)))", {"line 1:10: unexpected token: )"}},
+      // A nested f-structure needs its own parentheses around its pairs.
+      {"((F (G A)))",
+       {"line 1:5: unexpected token: (",
+        "line 1:6: expecting RPAREN, found 'G'",
+        "line 1:10: expecting EOF, found ')'"}},
+      {"((A (*MULTIPLE*))) ((B C))", {"line 1:16: unexpected token: )"}},
+      // The skipped feature leaves "((A B))" to be read as the pair's
+      // nested value; the two ")" then missing are reported at the end.
+      {"(()) ((A B))",
+       {"line 1:3: expecting TOKEN, found ')'",
+        "line 1:13: expecting RPAREN, found ''",
+        "line 1:13: expecting RPAREN, found ''"}},
+  });
+}
+
+TEST(FStructParser, LexicalErrorEscapesTheStartRule) {
+  const Parsed got = parseWith<FStructLexer, FStructParser>(
+      "((A B)) ((C %))", &FStructParser::fstructs);
+  EXPECT_EQ(got.errors, (std::vector<std::string>{}));
+  EXPECT_EQ(got.escaped, "line 1:13: unexpected char: '%'");
+  EXPECT_EQ(got.nesting, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Lexicons.
+
+TEST(LexiconParser, SyntaxErrorsAndRecovery) {
+  checkLexicon({
+      {"(dog ((cat n) (num sg) (agr ((pers 3))) (case (*or* nom acc))"
+       " (def (*not* yes))))\n(\"Dog\" ((cat n) (f \"a b\")))",
+       {}},
+      {"", {"line 1:1: unexpected end of file"}},
+      // An entry needs a pair besides the category pair; its closing
+      // parentheses are skipped up to the next "(".
+      {"(dog ((cat n))) (cat ((cat n) (a b)))",
+       {"line 1:14: unexpected token: )"}},
+      // Groups hold words only; *NOT* holds exactly one.
+      {"(x ((cat c) (f (*or* a (g b)))))",
+       {"line 1:24: expecting RPAREN, found '('",
+        "line 1:31: expecting EOF, found ')'"}},
+      {"(x ((cat c) (f (*not* a b))))",
+       {"line 1:25: expecting RPAREN, found 'B'",
+        "line 1:29: expecting EOF, found ')'"}},
+      // An escape or a keyword where a word belongs.
+      {"(x ((cat c) (f \\\")))", {"line 1:16: unexpected token: \\\""}},
+      {"(x ((cat c) (*or* a)))", {"line 1:14: expecting TOKEN, found '*or*'"}},
+      // A stray ")" between entries ends the entry loop.
+      {"(a ((cat n) (f v))) ) (b ((cat n) (f v)))",
+       {"line 1:21: expecting EOF, found ')'"}},
+  });
+}
+
+TEST(LexiconParser, LexicalErrorEscapesTheStartRule) {
+  const Parsed got = parseWith<LexiconLexer, LexiconParser>(
+      "(a ((cat n) (f v)))\n(b ((cat n) (f #)))", &LexiconParser::lexentries);
+  EXPECT_EQ(got.errors, (std::vector<std::string>{}));
+  EXPECT_EQ(got.escaped, "line 2:16: unexpected char: '#'");
+  EXPECT_EQ(got.nesting, 0);
+}

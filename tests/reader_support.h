@@ -1,0 +1,118 @@
+// Helpers for the reader tests: running a lexer to the end of its input,
+// running a parser's start rule with standard error captured.
+#ifndef TAVRIN_TESTS_READER_SUPPORT_H
+#define TAVRIN_TESTS_READER_SUPPORT_H
+
+#include <antlr/ANTLRException.hpp>
+#include <antlr/Token.hpp>
+
+#include <iostream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace readertest {
+
+// One token as the lexer delivered it.
+struct Tok {
+  int type;
+  std::string text;
+  int line;
+  int column;
+
+  bool operator==(const Tok& o) const {
+    return type == o.type && text == o.text && line == o.line &&
+           column == o.column;
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Tok& t) {
+  return os << "{" << t.type << ", \"" << t.text << "\", " << t.line << ":"
+            << t.column << "}";
+}
+
+// Everything a lexer produced for one input: the tokens up to and including
+// EOF, or the tokens before a lexical error and that error's text.
+struct Lexed {
+  std::vector<Tok> tokens;
+  std::string error;
+};
+
+template <class Lexer>
+Lexed lexStream(std::istream& in) {
+  Lexer lexer(in);
+  Lexed out;
+  try {
+    for (;;) {
+      antlr::RefToken t = lexer.nextToken();
+      out.tokens.push_back(
+          Tok{t->getType(), t->getText(), t->getLine(), t->getColumn()});
+      if (t->getType() == antlr::Token::EOF_TYPE) break;
+    }
+  } catch (const antlr::ANTLRException& e) {
+    out.error = e.toString();
+  }
+  return out;
+}
+
+template <class Lexer>
+Lexed lexAll(const std::string& input) {
+  std::istringstream in(input);
+  return lexStream<Lexer>(in);
+}
+
+// Redirects std::cerr into a string for its lifetime.
+class CerrCapture {
+public:
+  CerrCapture() : old_(std::cerr.rdbuf(buffer_.rdbuf())) {}
+  ~CerrCapture() { std::cerr.rdbuf(old_); }
+  CerrCapture(const CerrCapture&) = delete;
+  CerrCapture& operator=(const CerrCapture&) = delete;
+  std::string text() const { return buffer_.str(); }
+
+private:
+  std::ostringstream buffer_;
+  std::streambuf* old_;
+};
+
+inline std::vector<std::string> splitLines(const std::string& s) {
+  std::vector<std::string> lines;
+  std::istringstream in(s);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The outcome of one run of a start rule.
+struct Parsed {
+  std::vector<std::string> errors;  // lines written on standard error
+  std::string escaped;              // text of an exception that left the rule
+  bool atEnd = false;               // the next token afterwards is EOF
+  int nesting = -1;                 // the parser's nesting counter afterwards
+};
+
+// Builds a lexer over `input` and a parser over the lexer, runs the start
+// rule and reports what it wrote on standard error.
+template <class Lexer, class Parser>
+Parsed parseWith(const std::string& input, void (Parser::*start)()) {
+  std::istringstream in(input);
+  Lexer lexer(in);
+  Parser parser(lexer);
+  Parsed out;
+  {
+    CerrCapture capture;
+    try {
+      (parser.*start)();
+      out.atEnd = parser.LA(1) == antlr::Token::EOF_TYPE;
+    } catch (const antlr::ANTLRException& e) {
+      out.escaped = e.toString();
+    }
+    out.errors = splitLines(capture.text());
+  }
+  out.nesting = parser.nestingDepth();
+  return out;
+}
+
+}  // namespace readertest
+
+#endif
