@@ -39,7 +39,10 @@ std::string line1(int column, const std::string& message) {
 }
 
 Parsed parseGrammar(const std::string& s) {
-  return parseWith<TavrinLexer, TavrinParser>(s, &TavrinParser::rules);
+  UKernel::Grammar grammar;
+  return parseWith<TavrinLexer, TavrinParser>(
+      s, &TavrinParser::rules,
+      [&grammar](TavrinParser& p) { p.grammarPtr = &grammar; });
 }
 Parsed parseFStruct(const std::string& s) {
   return parseWith<FStructLexer, FStructParser>(s, &FStructParser::fstructs);

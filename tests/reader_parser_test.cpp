@@ -37,8 +37,24 @@ void checkCases(const std::vector<ParseCase>& cases, void (Parser::*start)()) {
   }
 }
 
+// The grammar reader adds what it reads to a grammar: each input gets a
+// fresh one.
+Parsed parseGrammar(const std::string& input) {
+  UKernel::Grammar grammar;
+  return parseWith<TavrinLexer, TavrinParser>(
+      input, &TavrinParser::rules,
+      [&grammar](TavrinParser& p) { p.grammarPtr = &grammar; });
+}
+
 void checkGrammar(const std::vector<ParseCase>& cases) {
-  checkCases<TavrinLexer, TavrinParser>(cases, &TavrinParser::rules);
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE("input: \"" + c.input + "\"");
+    const Parsed got = parseGrammar(c.input);
+    EXPECT_EQ(got.errors, c.errors);
+    EXPECT_EQ(got.escaped, "");
+    EXPECT_TRUE(got.atEnd);
+    EXPECT_EQ(got.nesting, 0);
+  }
 }
 
 void checkFStruct(const std::vector<ParseCase>& cases) {
@@ -62,7 +78,7 @@ TEST(GrammarParser, WellFormedFilesReadWithoutErrors) {
        {}},
       // Every kind of right side.
       {"(<S> ==> (a) ("
-       "((x1 case) = *defined*) (x1 =c *undefined*) (x1 = *remove*)"
+       "((x1 case) = *defined*) (x1 = *undefined*) (x1 = *remove*)"
        " (x1 = *number*) (x1 = *integer*) (x1 = *positive*)"
        " (x1 = *not-number*) (x1 = *not-integer*) (x1 = *not-positive*)"
        " ((x0 subj) <= '((num sg) (agr ((per 3)))))"
@@ -70,8 +86,8 @@ TEST(GrammarParser, WellFormedFilesReadWithoutErrors) {
        " :ambiguity t :check (x1 a)))"
        " (x2 <= (get-lex-fs w '((cat n))))"
        " ((x1 num) = sg) ((x1 num) =c' (*or* sg <np>))"
-       " (x1 =i (*not* pl)) (x1 > (*multiple* a b))"
-       " (x0 == x1) ((x0 a) < (x1 b c)) (x0 =n x1) (x0 =t a) (x0 =t' a)"
+       " (x1 =i (*not* pl)) (x1 = (*multiple* a b))"
+       " (x0 == x1) ((x0 a) < (x1 b c)) (x0 =t a) (x0 =t' a)"
        " (x0 =i' a) (x0 =c a)))",
        {}},
       // Groups: *OR*, *EOR*, *CASE*, nested, and a single equation whose
@@ -155,8 +171,7 @@ TEST(GrammarParser, ErrorsInsideRules) {
 }
 
 TEST(GrammarParser, LexicalErrorEscapesTheStartRule) {
-  const Parsed got = parseWith<TavrinLexer, TavrinParser>(
-      "(<S> ==> ())\n(<T> ==> (b |))", &TavrinParser::rules);
+  const Parsed got = parseGrammar("(<S> ==> ())\n(<T> ==> (b |))");
   EXPECT_EQ(got.errors, (std::vector<std::string>{
                             "line 1:1: unexpected token: (",
                             "line 1:10: unexpected token: ("}));

@@ -91,13 +91,16 @@ struct Parsed {
   int nesting = -1;                 // the parser's nesting counter afterwards
 };
 
-// Builds a lexer over `input` and a parser over the lexer, runs the start
-// rule and reports what it wrote on standard error.
-template <class Lexer, class Parser>
-Parsed parseWith(const std::string& input, void (Parser::*start)()) {
+// Builds a lexer over `input` and a parser over the lexer, lets `setup`
+// set the parser's members, runs the start rule and reports what it wrote
+// on standard error.
+template <class Lexer, class Parser, class Setup>
+Parsed parseWith(const std::string& input, void (Parser::*start)(),
+                 Setup setup) {
   std::istringstream in(input);
   Lexer lexer(in);
   Parser parser(lexer);
+  setup(parser);
   Parsed out;
   {
     CerrCapture capture;
@@ -111,6 +114,11 @@ Parsed parseWith(const std::string& input, void (Parser::*start)()) {
   }
   out.nesting = parser.nestingDepth();
   return out;
+}
+
+template <class Lexer, class Parser>
+Parsed parseWith(const std::string& input, void (Parser::*start)()) {
+  return parseWith<Lexer, Parser>(input, start, [](Parser&) {});
 }
 
 }  // namespace readertest
