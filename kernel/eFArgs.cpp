@@ -105,9 +105,7 @@ T& EFArgs::append(unsigned kind, const Symbol& name) {
 
 Value& EFArgs::newValue() { return append<Value>(EFArg::fValue, Symbol()); }
 FStruc& EFArgs::newFS() { return append<FStruc>(EFArg::fFS, Symbol()); }
-FSPath& EFArgs::newFSPath() {
-  return append<FSPath>(EFArg::fFSPath, Symbol());
-}
+FSPath& EFArgs::newFSPath() { return append<FSPath>(EFArg::fFSPath, Symbol()); }
 void EFArgs::newBool(bool b) { newBool(Symbol(), b); }
 
 Value& EFArgs::newValue(const Symbol& keyword) {
@@ -158,8 +156,7 @@ void EFArgs::convert(const EFArgConvTable& table) {
   slots.swap(fresh);
 }
 
-bool EFArgs::isAtom(unsigned i, const FSRegisters& registers,
-                    Symbol& s) const {
+bool EFArgs::isAtom(unsigned i, const FSRegisters& registers, Symbol& s) const {
   if (i >= slots.size()) return false;
   const EFArg& a = slots[i];
   if (const Value* v = a.value()) return v->isSingleAtom(s);

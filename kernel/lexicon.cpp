@@ -96,8 +96,8 @@ void Lexicon::merge(const FStruc& entry, const Symbol& word,
   result.assignComplexLast(lexIdPath, idValue);
 }
 
-int Lexicon::lookUp(const Symbol& word, const Symbol* category,
-                    const FStruc* k, FStruc& result, bool all) {
+int Lexicon::lookUp(const Symbol& word, const Symbol* category, const FStruc* k,
+                    FStruc& result, bool all) {
   EntryMap::iterator w = entries.find(word);
   if (w == entries.end()) return 0;
   CategoryMap::iterator first = w->second.begin();
@@ -119,8 +119,8 @@ int Lexicon::lookUp(const Symbol& word, const Symbol* category,
   return merged;
 }
 
-int Lexicon::findLex(const Symbol& word, const Symbol& category,
-                     FStruc& result, bool all) {
+int Lexicon::findLex(const Symbol& word, const Symbol& category, FStruc& result,
+                     bool all) {
   return lookUp(word, &category, nullptr, result, all);
 }
 
@@ -287,8 +287,7 @@ bool Lexicons::findFirst(const Symbol& word, const Symbol* category,
   searchByCategory = category != nullptr;
   searchCategory = category ? *category : Symbol();
   searchCheck = k;
-  for (current = registered.begin(); current != registered.end();
-       ++current) {
+  for (current = registered.begin(); current != registered.end(); ++current) {
     if (current->startCursor(word, category, k, result)) return true;
   }
   return false;

@@ -149,7 +149,6 @@ class Lexicons {
   const LexiconList& getRegistered() const { return registered; }
 
  private:
-
   std::map<Symbol, LexiconList::iterator> byId;
   LexiconList registered;
   LexiconList::iterator current;

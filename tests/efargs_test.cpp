@@ -1,11 +1,12 @@
 // Argument lists of function calls and the option conversion table.
+#include "kernel/eFArgs.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
 #include <string>
 
-#include "kernel/eFArgs.h"
 #include "kernel_text.h"
 
 using namespace UKernel;
@@ -99,9 +100,10 @@ TEST(EFArgs, ClearOneSlotOrAll) {
   a.clear(1);
   a.clear(99);
   EXPECT_EQ(10u, a.size());
-  EXPECT_EQ("'DOG (X1 CAT) T NIL :LEX-ID 'EN :CHECK X2 :AMBIGUITY T "
-            ":AMBIGUITY NIL",
-            print(a));
+  EXPECT_EQ(
+      "'DOG (X1 CAT) T NIL :LEX-ID 'EN :CHECK X2 :AMBIGUITY T "
+      ":AMBIGUITY NIL",
+      print(a));
   a.clear();
   EXPECT_EQ(0u, a.size());
   EXPECT_EQ("", print(a));
@@ -247,24 +249,24 @@ TEST(EFArgs, IsAtom) {
   FSRegisters regs(3);
   regs[1] = F("((CAT N) (AGR ((NUM SG))) (ALT (*OR* A B)))");
   EFArgs a;
-  a.newValue() = V("DOG");                    // 0
-  a.newValue() = V("(*OR* DOG CAT)");         // 1
-  a.newValue() = V("[]");                     // 2: a code
-  a.newValue();                               // 3: empty value
-  a.newFS().copy(F("((CAT N))"));             // 4
-  a.newBool(true);                            // 5
-  a.newFSPath() = FSPath(1, P("CAT"));        // 6
-  a.newFSPath() = FSPath(1, P("AGR"));        // 7
-  a.newFSPath() = FSPath(1, P("MISSING"));    // 8
-  a.newFSPath() = FSPath(1, P("ALT"));        // 9
-  a.newFSPath() = FSPath(7, P("CAT"));        // 10: beyond the registers
-  a.newFSPath() = FSPath(1, P("AGR NUM"));    // 11
-  a.newValue(symLexID) = V("EN");             // 12
-  a.newValue();                               // 13, then cleared
+  a.newValue() = V("DOG");                  // 0
+  a.newValue() = V("(*OR* DOG CAT)");       // 1
+  a.newValue() = V("[]");                   // 2: a code
+  a.newValue();                             // 3: empty value
+  a.newFS().copy(F("((CAT N))"));           // 4
+  a.newBool(true);                          // 5
+  a.newFSPath() = FSPath(1, P("CAT"));      // 6
+  a.newFSPath() = FSPath(1, P("AGR"));      // 7
+  a.newFSPath() = FSPath(1, P("MISSING"));  // 8
+  a.newFSPath() = FSPath(1, P("ALT"));      // 9
+  a.newFSPath() = FSPath(7, P("CAT"));      // 10: beyond the registers
+  a.newFSPath() = FSPath(1, P("AGR NUM"));  // 11
+  a.newValue(symLexID) = V("EN");           // 12
+  a.newValue();                             // 13, then cleared
   a.clear(13);
-  const char* expected[] = {"DOG", nullptr, nullptr, nullptr, nullptr,
-                            nullptr, "N",   nullptr, nullptr, nullptr,
-                            nullptr, "SG",  "EN",    nullptr, nullptr};
+  const char* expected[] = {"DOG",   nullptr, nullptr, nullptr, nullptr,
+                            nullptr, "N",     nullptr, nullptr, nullptr,
+                            nullptr, "SG",    "EN",    nullptr, nullptr};
   for (unsigned i = 0; i < 15; ++i) {
     SCOPED_TRACE(i);
     Symbol s = S("UNTOUCHED");

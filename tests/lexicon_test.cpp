@@ -1,5 +1,7 @@
 // The lexicon store: entries, every look-up form, the entry-by-entry
 // cursors, the registry and the printed forms.
+#include "kernel/lexicon.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/lexicon.h"
 #include "kernel_text.h"
 
 using namespace UKernel;
@@ -113,9 +114,8 @@ TEST(Lexicon, MergingIntoAFilledResultAddsAlternatives) {
   fillEnglish(en);
   FStruc result = F("((A B))");
   EXPECT_EQ(1, en.findLex(S("DOG"), S("V"), result, false));
-  EXPECT_EQ(
-      "(*OR* ((A B)) ((TENSE PRES) (SEM-VALUE DOG) (CAT V) (LEX-ID EN)))",
-      str(result));
+  EXPECT_EQ("(*OR* ((A B)) ((TENSE PRES) (SEM-VALUE DOG) (CAT V) (LEX-ID EN)))",
+            str(result));
 }
 
 TEST(Lexicon, EntryWithoutFeaturesGetsItsTags) {
@@ -151,8 +151,7 @@ TEST(Lexicon, FindLexWithCheck) {
       {"((NUM PL))", false, 1, pl},
       {"((NUM PL))", true, 1, pl},
       {"((NUM (*OR* SG PL)))", true, 2,
-       "(*OR* ((NUM SG) (SEM-VALUE DOG) (CAT N) (LEX-ID EN)) " + pl +
-           ")"},
+       "(*OR* ((NUM SG) (SEM-VALUE DOG) (CAT N) (LEX-ID EN)) " + pl + ")"},
       // A feature the entry lacks fails the test.
       {"((PERS 3))", true, 0, "()"},
       {"((NUM DU))", false, 0, "()"},
@@ -188,8 +187,7 @@ TEST(Lexicon, WordAndCheckVisitsCategoriesInSymbolOrder) {
       str(result));
   FStruc first;
   EXPECT_EQ(1, en.findLex(S("WORDO"), F("((F 1))"), first, false));
-  EXPECT_EQ("((F 1) (SEM-VALUE WORDO) (CAT LEXORDA) (LEX-ID EN))",
-            str(first));
+  EXPECT_EQ("((F 1) (SEM-VALUE WORDO) (CAT LEXORDA) (LEX-ID EN))", str(first));
 }
 
 // Runs findFirst and then findNext until it fails; returns the CAT and F
@@ -437,10 +435,10 @@ TEST_F(Registry, FindLexCountsAndMerges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FStruc r;
-    int n = c.form == 0   ? lexicons.findLex(S("DOG"), S("N"), r, c.all)
-            : c.form == 1 ? lexicons.findLex(S("DOG"), S("N"), *c.check, r,
-                                             c.all)
-                          : lexicons.findLex(S("DOG"), *c.check, r, c.all);
+    int n = c.form == 0 ? lexicons.findLex(S("DOG"), S("N"), r, c.all)
+            : c.form == 1
+                ? lexicons.findLex(S("DOG"), S("N"), *c.check, r, c.all)
+                : lexicons.findLex(S("DOG"), *c.check, r, c.all);
     EXPECT_EQ(c.count, n);
     EXPECT_EQ(c.result, str(r));
   }
