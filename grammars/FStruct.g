@@ -6,6 +6,15 @@
 
 header "pre_include_hpp" {
 #include <antlr/NoViableAltException.hpp>
+#include <deque>
+#include <iostream>
+#include <list>
+#include <set>
+#include <string>
+#include <vector>
+#include "gen/gen.h"
+#include "kernel/fStruc.h"
+#include "kernel/value.h"
 #include "readerSupport.h"
 }
 
@@ -13,6 +22,8 @@ options {
     language = "Cpp";
 }
 
+// Reads f-structures one after another and, as soon as one is complete,
+// generates from it: the sentence goes to the caller's results.
 class FStructParser extends Parser;
 options {
     k = 4;
@@ -25,9 +36,30 @@ tokens {
 
 {
 public:
+    ~FStructParser()
+    {
+        for (UKernel::FStruc* f : fsStack) delete f;
+        delete outputString;
+    }
+
     // Activations of value open right now; zero between calls of the
     // start rule.
     int nestingDepth() const { return nesting_; }
+
+    UKernel::Path valuePath;
+    UKernel::Value currentValue;
+    bool generated = false;
+    std::deque<bool> ignoreStack;
+    int multipleDepth = 0;
+    std::deque<std::string> featureStack;
+    std::set<std::string> seenPaths;
+    Gen::Generator* generatorPtr = nullptr;
+    std::deque<UKernel::FStruc*> fsStack;
+    std::vector<std::string>* resultsPtr = nullptr;
+    std::string* outputString = nullptr;
+    std::string tracingMode;
+    std::string generationMode;
+    bool debugFlag = false;
 
 private:
     int nesting_ = 0;
@@ -40,11 +72,186 @@ private:
         if (guard.tooDeep())
             throw ANTLR_USE_NAMESPACE(antlr)NoViableAltException(LT(1), getFilename());
     }
+
+    // Takes a pair's feature and ignore mark off the stacks however the
+    // pair ends; only what the pair put on is taken off.
+    struct PairGuard {
+        FStructParser& p;
+        std::size_t features, marks;
+        explicit PairGuard(FStructParser& parser)
+            : p(parser), features(parser.featureStack.size()),
+              marks(parser.ignoreStack.size()) {}
+        ~PairGuard()
+        {
+            while (p.featureStack.size() > features) p.featureStack.pop_back();
+            while (p.ignoreStack.size() > marks) p.ignoreStack.pop_back();
+        }
+        PairGuard(const PairGuard&) = delete;
+        PairGuard& operator=(const PairGuard&) = delete;
+    };
+
+    // Restores the feature stack and the group depth, and drops elements
+    // not yet pushed, however a *MULTIPLE* group ends.
+    struct MultipleGuard {
+        FStructParser& p;
+        std::size_t structures;
+        bool entered = false;
+        std::deque<std::string> savedFeatures;
+        std::list<UKernel::FStruc*> elements;
+        explicit MultipleGuard(FStructParser& parser)
+            : p(parser), structures(parser.fsStack.size()) {}
+        ~MultipleGuard()
+        {
+            while (p.fsStack.size() > structures) {
+                delete p.fsStack.back();
+                p.fsStack.pop_back();
+            }
+            for (UKernel::FStruc* e : elements) delete e;
+            if (entered) {
+                p.featureStack = savedFeatures;
+                --p.multipleDepth;
+            }
+        }
+        MultipleGuard(const MultipleGuard&) = delete;
+        MultipleGuard& operator=(const MultipleGuard&) = delete;
+    };
+
+    // The path text of the open pairs: each feature followed by a blank.
+    std::string pathText() const
+    {
+        std::string t;
+        for (const std::string& f : featureStack) t += f + " ";
+        return t;
+    }
+
+    void startFStructure()
+    {
+        std::cout << "Starting fstruct processing" << std::endl;
+        multipleDepth = 0;
+        fsStack.push_back(new UKernel::FStruc(UKernel::Symbol("X0")));
+        seenPaths.clear();
+        if (debugFlag) std::cout << "Initing New feature structure\n";
+        delete outputString;
+        outputString = new std::string;
+    }
+
+    // Generates from the f-structure just read and appends its sentence.
+    void generateFromFStructure()
+    {
+        UKernel::FStruc* x0 = fsStack.back();
+        if (debugFlag) {
+            std::cout << "* The starting FS (X0):" << std::endl
+                      << "x0 name is " << x0->label << "\n"
+                      << *x0 << std::endl << std::endl;
+        }
+        if (!generatorPtr) {
+            // Nothing to generate with: the f-structure is only read.
+            finishFStructure();
+            return;
+        }
+        if (generationMode == "plain") generatorPtr->forkMode = 0;
+        if (generationMode == "fork") generatorPtr->forkMode = 1;
+        const char* level = nullptr;
+        Gen::Generator::Verbosity verbosity = Gen::Generator::showRule;
+        if (tracingMode == "rule") {
+            level = "showRule";
+            verbosity = Gen::Generator::showRule;
+        } else if (tracingMode == "eq") {
+            level = "showEq";
+            verbosity = Gen::Generator::showEq;
+        } else if (tracingMode == "fs") {
+            level = "showFS";
+            verbosity = Gen::Generator::showFS;
+        }
+        if (level) {
+            if (debugFlag)
+                std::cout << "* Running the generator with tracing (verbosity="
+                          << level << "):" << std::endl;
+            generated = generatorPtr->runTracing(*x0, *outputString, verbosity);
+        } else {
+            if (debugFlag)
+                std::cout << "* Running the generator with no tracing:" << std::endl;
+            generated = generatorPtr->run(*x0, *outputString);
+        }
+        if (debugFlag)
+            std::cout << "-> " << (generated ? "TRUE" : "FALSE") << ": \""
+                      << *outputString << "\"." << std::endl;
+        if (generated && resultsPtr) {
+            resultsPtr->push_back(*outputString);
+            if (debugFlag) std::cout << "pushed back generated string" << std::endl;
+        }
+        finishFStructure();
+    }
+
+    void finishFStructure()
+    {
+        while (!fsStack.empty()) {
+            delete fsStack.back();
+            fsStack.pop_back();
+        }
+        delete outputString;
+        outputString = nullptr;
+    }
+
+    // The pair's feature is on the stack: note whether its path repeats
+    // one read before (outside *MULTIPLE* groups).
+    void markPair(bool featureRead)
+    {
+        bool ignore = false;
+        if (featureRead && multipleDepth == 0) {
+            std::string text = pathText();
+            if (seenPaths.count(text)) {
+                std::cout << "*** Duplicate path found!! " << text << std::endl
+                          << "Ignoring duplicate path " << std::endl;
+                ignore = true;
+            } else {
+                seenPaths.insert(text);
+            }
+        }
+        ignoreStack.push_back(ignore);
+    }
+
+    // Builds a path from the feature stack, outermost first.
+    void buildValuePath(UKernel::Path& path, const char* clearText, bool counted)
+    {
+        path.clear();
+        if (debugFlag) std::cout << clearText;
+        std::size_t n = featureStack.size(), i = 0;
+        for (const std::string& f : featureStack) {
+            if (debugFlag) {
+                std::cout << "Pushing back " << f;
+                if (counted) std::cout << " i " << i << " of " << n << std::endl;
+                else std::cout << "\n";
+            }
+            path.push_back(UKernel::Feature(UKernel::Symbol(f)));
+            ++i;
+        }
+    }
+
+    void atom(const std::string& text)
+    {
+        buildValuePath(valuePath, "Clearing lpath\n", false);
+        currentValue.clear();
+        currentValue.insert(UKernel::Value::diterator(), UKernel::Symbol(text));
+        currentValue.compact();
+        bool ignored = false;
+        for (bool mark : ignoreStack) ignored = ignored || mark;
+        if (ignored) {
+            if (debugFlag) std::cout << "Ignoring value " << text << std::endl;
+            return;
+        }
+        fsStack.back()->assign(valuePath, currentValue);
+        if (debugFlag) std::cout << "Adding Value " << text << "\n\n";
+    }
 }
 
 // The whole input: one or more f-structures, then the end of the input.
+// Each f-structure is generated from as soon as it has been read.
 fstructs
-    :   ( fstruct )+
+    :   (   { startFStructure(); }
+            fstruct
+            { generateFromFStructure(); }
+        )+
         EOF
     ;
 
@@ -57,11 +264,18 @@ fvpairs
     ;
 
 fvpair
-    :   LPAREN feature value RPAREN
+{ PairGuard pair(*this); }
+    :   LPAREN feature
+        { markPair(featureStack.size() > pair.features); }
+        value RPAREN
     ;
 
 feature
-    :   TOKEN
+    :   t:TOKEN
+        {
+            featureStack.push_back(t->getText());
+            if (debugFlag) std::cout << "Stacking Feature " << t->getText() << "\n";
+        }
     ;
 
 // A nested f-structure, an *OR* group, a *MULTIPLE* group or an atom.
@@ -74,19 +288,49 @@ value
     |   { checkNesting(nesting); }
         multiplegroup
     |   { checkNesting(nesting); }
-        TOKEN
+        t:TOKEN
+        { atom(t->getText()); }
     ;
 
+// Each alternative is read at the pair's path as if it stood alone there.
 orgroup
     :   LPAREN OR ( value )+ RPAREN
     ;
 
-// Each element is a parenthesised list of pairs.
+// Each element is a parenthesised list of pairs, read into an f-structure
+// of its own; the elements are pushed at the group's path so that the
+// first one ends on top.
 multiplegroup
-    :   LPAREN MULTIPLE
-        (   LPAREN ( fvpair )+ RPAREN
+{
+    MultipleGuard group(*this);
+    UKernel::Path groupPath;
+}
+    :   LPAREN
+        { if (debugFlag) std::cout << std::endl << "Start MULTIPLE block" << std::endl; }
+        MULTIPLE
+        {
+            ++multipleDepth;
+            group.entered = true;
+            buildValuePath(groupPath, "Clearing mult path\n", true);
+            group.savedFeatures = featureStack;
+            featureStack.clear();
+        }
+        (   LPAREN
+            { fsStack.push_back(new UKernel::FStruc(UKernel::Symbol("X1"))); }
+            ( fvpair )+
+            RPAREN
+            {
+                if (debugFlag) std::cout << "Appending MULTIPLE Value \n\n";
+                group.elements.push_front(fsStack.back());
+                fsStack.pop_back();
+            }
         )+
         RPAREN
+        {
+            static const UKernel::Path emptyPath;
+            for (UKernel::FStruc* e : group.elements)
+                fsStack.back()->push(groupPath, *e, emptyPath);
+        }
     ;
 
 

@@ -8,6 +8,13 @@
 
 header "pre_include_hpp" {
 #include <antlr/NoViableAltException.hpp>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <string>
+#include "kernel/fStruc.h"
+#include "kernel/lexicon.h"
+#include "kernel/value.h"
 #include "readerSupport.h"
 }
 
@@ -15,6 +22,7 @@ options {
     language = "Cpp";
 }
 
+// Reads lexicon entries into the target lexicon, entry by entry.
 class LexiconParser extends Parser;
 options {
     k = 3;
@@ -31,6 +39,16 @@ public:
     // start rule.
     int nestingDepth() const { return nesting_; }
 
+    UKernel::Lexicon* lexiconPtr = nullptr;
+    UKernel::Path valuePath;
+    UKernel::Value currentValue;
+    std::deque<std::string> featureStack;
+    std::string headText;
+    std::string categoryText;
+    UKernel::FStruc* currentEntry = nullptr;
+    UKernel::FStruc resultFS;
+    bool debugFlag = false;
+
 private:
     int nesting_ = 0;
 
@@ -42,28 +60,126 @@ private:
         if (guard.tooDeep())
             throw ANTLR_USE_NAMESPACE(antlr)NoViableAltException(LT(1), getFilename());
     }
+
+    // Takes a pair's feature off the stack however the pair ends, and only
+    // when the pair put one on.
+    struct PairGuard {
+        std::deque<std::string>& stack;
+        std::size_t size;
+        explicit PairGuard(std::deque<std::string>& s) : stack(s), size(s.size()) {}
+        ~PairGuard() { while (stack.size() > size) stack.pop_back(); }
+        PairGuard(const PairGuard&) = delete;
+        PairGuard& operator=(const PairGuard&) = delete;
+    };
+
+    void startEntry(const std::string& word, const std::string& key,
+                    const std::string& category)
+    {
+        if (key != "CAT") {
+            std::cerr << "Expecting CAT, found " << key << std::endl;
+            std::exit(1);
+        }
+        headText = word;
+        categoryText = category;
+        if (debugFlag)
+            std::cout << "Adding lex entry with head " << headText << " and CAT "
+                      << categoryText << std::endl;
+        UKernel::Symbol cat(categoryText);
+        UKernel::Symbol head(headText);
+        currentEntry = lexiconPtr ? &lexiconPtr->addLex(head, cat) : nullptr;
+    }
+
+    void endEntry()
+    {
+        resultFS.makeEmpty();
+        resultFS.label = UKernel::Symbol("RESULT");
+        if (debugFlag && lexiconPtr) {
+            lexiconPtr->findLex(UKernel::Symbol(headText),
+                                UKernel::Symbol(categoryText), resultFS, false);
+            std::cout << "Just added " << std::endl << resultFS << std::endl
+                      << std::endl;
+        }
+    }
+
+    // Builds valuePath from the feature stack, outermost first.
+    void buildValuePath(bool counted)
+    {
+        valuePath.clear();
+        if (debugFlag) std::cout << "Clearing path\n";
+        std::size_t n = featureStack.size(), i = 0;
+        for (const std::string& f : featureStack) {
+            if (debugFlag) {
+                std::cout << "Pushing back " << f;
+                if (counted) std::cout << " i " << i << " of " << n << std::endl;
+                else std::cout << "\n";
+            }
+            valuePath.push_back(UKernel::Feature(UKernel::Symbol(f)));
+            ++i;
+        }
+    }
+
+    void store()
+    {
+        if (currentEntry) currentEntry->assign(valuePath, currentValue);
+    }
+
+    void atom(const std::string& text)
+    {
+        buildValuePath(false);
+        currentValue.clear();
+        currentValue.insert(UKernel::Value::diterator(), UKernel::Symbol(text));
+        currentValue.compact();
+        store();
+        if (debugFlag) std::cout << "Adding Value " << text << "\n\n";
+    }
+
+    void startGroup(const UKernel::Symbol& kind)
+    {
+        currentValue.clear();
+        currentValue.insert(UKernel::Value::diterator(), kind);
+    }
+
+    void groupWord(const std::string& text)
+    {
+        currentValue.insert(
+            UKernel::Value::diterator(nullptr, currentValue.root),
+            UKernel::Symbol(text));
+    }
 }
 
 // The whole file: one or more entries, then the end of the file.
 lexentries
-    :   ( lexentry )+
+    :   (   { if (debugFlag) std::cout << "Reading new lexicon entry" << std::endl; }
+            lexentry
+            { endEntry(); }
+        )+
+        {
+            if (debugFlag && lexiconPtr) std::cout << *lexiconPtr << std::endl;
+        }
         EOF
     ;
 
 // (word ((cat category) pair ...))
 lexentry
-    :   LPAREN TOKEN
-        LPAREN LPAREN TOKEN TOKEN RPAREN
+{ currentEntry = nullptr; }
+    :   LPAREN w:TOKEN
+        LPAREN LPAREN k:TOKEN c:TOKEN RPAREN
+        { startEntry(w->getText(), k->getText(), c->getText()); }
         ( fvpair )+
         RPAREN RPAREN
     ;
 
 fvpair
+{ PairGuard pair(featureStack); }
     :   LPAREN feature value RPAREN
     ;
 
 feature
-    :   TOKEN
+    :   t:TOKEN
+        {
+            featureStack.push_back(t->getText());
+            if (debugFlag) std::cout << "Stacking Feature " << t->getText() << "\n";
+        }
     ;
 
 // A word, a nested list of pairs, an *OR* group or a *NOT* group.
@@ -72,23 +188,52 @@ feature
 value
 { ReaderSupport::NestingGuard nesting(nesting_); }
     :   { checkNesting(nesting); }
-        TOKEN
+        t:TOKEN
+        { atom(t->getText()); }
     |   { checkNesting(nesting); }
-        STRING_TOKEN
+        s:STRING_TOKEN
+        { atom(s->getText()); }
     |   { checkNesting(nesting); }
         LPAREN ( fvpair )+ RPAREN
     |   { checkNesting(nesting); }
         orgroup
+        {
+            buildValuePath(true);
+            if (debugFlag) std::cout << "Adding OR Value \n\n";
+            store();
+        }
     |   { checkNesting(nesting); }
         notgroup
+        {
+            buildValuePath(true);
+            store();
+        }
     ;
 
 orgroup
-    :   LPAREN OR ( TOKEN )+ RPAREN
+    :   LPAREN OR
+        {
+            startGroup(UKernel::symOr);
+            if (debugFlag) std::cout << "In OR group" << std::endl;
+        }
+        (   t:TOKEN
+            {
+                groupWord(t->getText());
+                if (debugFlag)
+                    std::cout << "Adding " << t->getText() << " to OR group" << std::endl;
+            }
+        )+
+        RPAREN
+        { currentValue.compact(); }
     ;
 
 notgroup
-    :   LPAREN NOT TOKEN RPAREN
+    :   LPAREN NOT
+        { startGroup(UKernel::symNot); }
+        t:TOKEN
+        { groupWord(t->getText()); }
+        RPAREN
+        { currentValue.compact(); }
     ;
 
 

@@ -75,16 +75,15 @@ bool _EquType2::run(FSRegisters& registers) const {
   if (lhs.reg >= registers.size()) return false;
   FStruc& L = registers[lhs.reg];
   if (op == Symbol::codeAssign) return L.assign(lhs.path, value);
-  Value operand(value);  // the walk may run while the equation is shared
   FStruc::path_iterator it(lhs.path);
   it = L.rootIt();
   if (L.isEmpty()) {
     // The path counts as absent, whatever it is.
     if (op != Symbol::codePseudoUnify) return false;
-    FStruc::vPtr = &operand;
+    FStruc::vPtr = &value;
     return L.mpPUVPathNotExistFunc(it);
   }
-  FStruc::vPtr = &operand;
+  FStruc::vPtr = &value;
   FStruc::mpPathNotExistFuncPtr = &FStruc::mpDefaultVBlockFunc;
   FStruc::mpVBlockFuncPtr = &FStruc::mpDefaultVBlockFunc;
   switch (op) {

@@ -457,6 +457,12 @@ bool FStruc::collectFS(const Blueprint& bp, FStruc& out) const {
   return box;
 }
 
+// The node of a Blueprint that is a single recorded node.
+static const Node* singleNode(const Blueprint& bp) {
+  for (const _BlueprintEntry& e : bp.entries) return e.node.node;
+  return nullptr;
+}
+
 // Installs the operand for one recorded node.
 static void setOperand(const Node* n, bool values) {
   if (values) {
@@ -540,13 +546,13 @@ bool FStruc::modifyByRHS(const Path& leftPath, const FStruc& right,
   rit = right.rootIt();
   int r = right.collect(rit, bp, true);
   if (r == 1) return true;
-  if (r == 0) return false;
+  if (r == 0 || bp.entries.empty()) return false;
   if (isEmpty()) return false;
   mpPathNotExistFuncPtr = &FStruc::mpDefaultVBlockFunc;
   mpVBlockFuncPtr = &FStruc::mpDefaultVBlockFunc;
   mpPathExistFuncPtr = bp.values ? valueAction : structureAction;
   if (!bp.isGroup()) {
-    setOperand(bp.entries.front().node.node, bp.values);
+    setOperand(singleNode(bp), bp.values);
     path_iterator it(leftPath);
     it = rootIt();
     return modifyPath(it);
@@ -564,11 +570,11 @@ bool FStruc::runByRHS(const Path& leftPath, const FStruc& right,
   rit = right.rootIt();
   int r = right.collect(rit, bp, true);
   if (r == 1) return true;
-  if (r == 0) return false;
+  if (r == 0 || bp.entries.empty()) return false;
   if (isEmpty()) return false;
   rpFuncPtr = bp.values ? valueTest : structureTest;
   if (!bp.isGroup()) {
-    setOperand(bp.entries.front().node.node, bp.values);
+    setOperand(singleNode(bp), bp.values);
     const_path_iterator it(leftPath);
     it = rootIt();
     return runPath(it);
@@ -633,7 +639,7 @@ bool FStruc::setOperands(const FStruc& right, const Path& rightPath,
   int r = right.collect(rit, bp, absentAllowed);
   if (r != 2) return false;
   if (!bp.isGroup()) {
-    setOperand(bp.entries.front().node.node, bp.values);
+    setOperand(singleNode(bp), bp.values);
   } else if (bp.values) {
     right.collectValue(bp, scratchV);
     vPtr = &scratchV;
@@ -661,7 +667,7 @@ bool FStruc::pseudoUnify(const Path& leftPath, const FStruc& right,
   if (r == 0) return false;
   if (r == 1) return !strict;
   if (!bp.isGroup()) {
-    setOperand(bp.entries.front().node.node, bp.values);
+    setOperand(singleNode(bp), bp.values);
   } else if (bp.values) {
     right.collectValue(bp, scratchV);
     vPtr = &scratchV;

@@ -141,7 +141,7 @@ TEST(Walks, ModifyPathDistributesOverGroups) {
 
   // A stack walk whose action fails on one element changes nothing.
   FStruc s = F("((S (*MULTIPLE* ((B 1)) ((C 2)) ((B 3)))))");
-  Value one = V("1");
+  static const Value one = V("1");
   FStruc::vPtr = &one;
   FStruc::mpPathExistFuncPtr = &FStruc::mpAssignVFunc;
   Path sb = P("S B");
@@ -161,7 +161,7 @@ TEST(Walks, ModifyPathDistributesOverGroups) {
 
 TEST(Walks, RunPathEvaluatesEachGroupByItsOwnKind) {
   FStruc::rpFuncPtr = &FStruc::rpConstrainVFunc;
-  Value one = V("1");
+  static const Value one = V("1");
   FStruc::vPtr = &one;
   struct Case {
     const char* fs;

@@ -1,0 +1,176 @@
+// The lexicon reader: entries read from lexicon text into a lexicon.
+#include <gtest/gtest.h>
+
+#include <antlr/ANTLRException.hpp>
+
+#include <iostream>
+#include <sstream>
+
+#include "LexiconLexer.hpp"
+#include "LexiconParser.hpp"
+#include "kernel/lexicon.h"
+#include "reader_support.h"
+
+using namespace UKernel;
+
+namespace {
+
+class CoutCapture {
+ public:
+  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
+  ~CoutCapture() { std::cout.rdbuf(old_); }
+  std::string text() const { return buffer_.str(); }
+
+ private:
+  std::ostringstream buffer_;
+  std::streambuf* old_;
+};
+
+struct Loaded {
+  std::string printed;  // the lexicon's printed form afterwards
+  std::string out;
+  std::vector<std::string> errors;
+  std::string escaped;
+};
+
+Loaded load(const std::string& text, bool debug = false) {
+  Lexicon lexicon(Symbol("ENG"));
+  Loaded r;
+  std::istringstream in(text);
+  readertest::CerrCapture err;
+  CoutCapture out;
+  {
+    LexiconLexer lexer(in);
+    LexiconParser parser(lexer);
+    parser.lexiconPtr = &lexicon;
+    parser.debugFlag = debug;
+    try {
+      parser.lexentries();
+    } catch (const antlr::ANTLRException& e) {
+      r.escaped = e.toString();
+    }
+  }
+  r.out = out.text();
+  r.errors = readertest::splitLines(err.text());
+  std::ostringstream p;
+  p << lexicon;
+  r.printed = p.str();
+  return r;
+}
+
+}  // namespace
+
+TEST(LexiconReader, Entries) {
+  struct Case {
+    const char* text;
+    const char* printed;
+  } cases[] = {
+      {"(dog ((cat n) (num sg)))", "(DOG ((CAT N) (NUM SG)))"},
+      {"(\"Dog\" ((cat n) (num sg)))", "(Dog ((CAT N) (NUM SG)))"},
+      {"(x ((cat c) (f (*or* a b a))))", "(X ((CAT C) (F (*OR* A B))))"},
+      {"(x ((cat c) (f (*or* a))))", "(X ((CAT C) (F A)))"},
+      {"(x ((cat c) (f (*not* a))))", "(X ((CAT C) (F (*NOT* A))))"},
+      {"(dog ((cat n) (cat v)))", "(DOG ((CAT N) (CAT V)))"},
+      {"(x ((cat c) (f \"a b\")))", "(X ((CAT C) (F \"a b\")))"},
+      {"(x ((cat c) (f \"a\\\"b\")))", "(X ((CAT C) (F a\\\"b)))"},
+      {"(x ((cat c) (f A=B)))", ""},
+      {"(x ((cat c) (num sg) (num pl)))", "(X ((CAT C) (NUM PL)))"},
+      {"(x ((cat c) (agr ((num sg))) (agr ((pers 3)))))",
+       "(X ((CAT C) (AGR ((NUM SG) (PERS 3)))))"},
+      {"; a comment\n(x ((cat c) (f *ORX)))", "(X ((CAT C) (F *ORX)))"},
+      // two entries of one word and category stay in file order
+      {"(dog ((cat n) (n 1))) (dog ((cat n) (n 2)))",
+       "(DOG ((CAT N) (N 1)))\n(DOG ((CAT N) (N 2)))"},
+  };
+  for (const Case& c : cases) {
+    Loaded r = load(c.text);
+    if (*c.printed) {
+      EXPECT_EQ(r.printed, c.printed) << c.text;
+      EXPECT_TRUE(r.errors.empty()) << c.text;
+    } else {
+      EXPECT_FALSE(r.errors.empty()) << c.text;  // A=B is two words
+    }
+  }
+}
+
+TEST(LexiconReader, ErrorsKeepWhatWasRead) {
+  Loaded empty = load("");
+  EXPECT_EQ(empty.printed, "");
+  EXPECT_EQ(empty.errors,
+            (std::vector<std::string>{"line 1:1: unexpected end of file"}));
+  // An entry without a pair besides its category is stored empty.
+  Loaded bare = load("(dog ((cat n))) (cat ((cat n) (a b)))");
+  // Words print in symbol order: CAT is a keyword, interned first.
+  EXPECT_EQ(bare.printed, "(CAT ((CAT N) (A B)))\n(DOG ((CAT N) ))");
+  // A lexical error ends the reading; the entries before it stay.
+  Loaded lex = load("(a ((cat n) (f v)))\n(b ((cat n) (f #)))");
+  EXPECT_EQ(lex.printed, "(A ((CAT N) (F V)))\n(B ((CAT N) ))");
+  EXPECT_EQ(lex.escaped, "line 2:16: unexpected char: '#'");
+  Loaded comment = load("(a ((cat n) (f v))) ; no line end");
+  EXPECT_EQ(comment.printed, "(A ((CAT N) (F V)))");
+  EXPECT_FALSE(comment.escaped.empty());
+}
+
+// Reads without capturing the standard streams.
+void loadPlain(const std::string& text) {
+  Lexicon lexicon(Symbol("ENG"));
+  std::istringstream in(text);
+  LexiconLexer lexer(in);
+  LexiconParser parser(lexer);
+  parser.lexiconPtr = &lexicon;
+  parser.lexentries();
+}
+
+TEST(LexiconReaderDeathTest, FirstPairMustBeTheCategory) {
+  EXPECT_EXIT(loadPlain("(a ((cat n) (f v))) (b ((\"cat\" n) (f v)))"),
+              ::testing::ExitedWithCode(1), "^Expecting CAT, found cat\n$");
+  EXPECT_EXIT(loadPlain("(b ((kat n) (f v)))"), ::testing::ExitedWithCode(1),
+              "^Expecting CAT, found KAT\n$");
+}
+
+TEST(LexiconReader, DebugOutput) {
+  Loaded r = load("(dog ((cat n) (agr ((num sg))) (case (*or* nom acc))))\n"
+                  "(dog ((cat n) (def (*not* yes))))",
+                  true);
+  EXPECT_EQ(r.out,
+            "Reading new lexicon entry\n"
+            "Adding lex entry with head DOG and CAT N\n"
+            "Stacking Feature AGR\n"
+            "Stacking Feature NUM\n"
+            "Clearing path\n"
+            "Pushing back AGR\n"
+            "Pushing back NUM\n"
+            "Adding Value SG\n"
+            "\n"
+            "Stacking Feature CASE\n"
+            "In OR group\n"
+            "Adding NOM to OR group\n"
+            "Adding ACC to OR group\n"
+            "Clearing path\n"
+            "Pushing back CASE i 0 of 1\n"
+            "Adding OR Value \n"
+            "\n"
+            "Just added \n"
+            "RESULT: ((AGR\n"
+            "          ((NUM SG)))\n"
+            "         (CASE (*OR* NOM ACC))\n"
+            "         (SEM-VALUE DOG)\n"
+            "         (CAT N)\n"
+            "         (LEX-ID ENG))\n"
+            "\n"
+            "Reading new lexicon entry\n"
+            "Adding lex entry with head DOG and CAT N\n"
+            "Stacking Feature DEF\n"
+            "Clearing path\n"
+            "Pushing back DEF i 0 of 1\n"
+            "Just added \n"
+            "RESULT: ((AGR\n"
+            "          ((NUM SG)))\n"
+            "         (CASE (*OR* NOM ACC))\n"
+            "         (SEM-VALUE DOG)\n"
+            "         (CAT N)\n"
+            "         (LEX-ID ENG))\n"
+            "\n"
+            "(DOG ((CAT N) (AGR ((NUM SG))) (CASE (*OR* NOM ACC))))\n"
+            "(DOG ((CAT N) (DEF (*NOT* YES))))\n");
+}
