@@ -17,6 +17,8 @@ header "pre_include_hpp" {
 #include <string>
 
 #include "kernel/eBlock.h"
+#include "kernel/eFArgs.h"
+#include "kernel/equation.h"
 #include "kernel/fStruc.h"
 #include "kernel/grammar.h"
 #include "kernel/symbol.h"
@@ -68,7 +70,13 @@ public:
     // top one receives the next equation. The *CASE* block is no
     // EBlockMain, hence the common base.
     std::deque<UKernel::_EBlockBase*> blockStack;
-    // The f-structure being filled: the quoted f-structure being read.
+    // Positional arguments and keyword options of the function call read
+    // last.
+    UKernel::EFArgs functionArgs;
+    UKernel::EFArgs functionOptions;
+    // The f-structure being filled: the quoted f-structure being read, or
+    // an f-structure argument or option of a function call (owned by its
+    // argument list).
     UKernel::FStruc* currentFS = nullptr;
     // Register numbers of the left and right register paths.
     std::uint32_t leftRegister = 0;
@@ -109,6 +117,8 @@ public:
     ~TavrinParser()
     {
         releaseBlocks();
+        functionArgs.clear();
+        functionOptions.clear();
     }
 
     TavrinParser(const TavrinParser&) = delete;
@@ -129,6 +139,14 @@ private:
     int operatorType_ = 0;
     int operatorLine_ = 0;
     int operatorColumn_ = 0;
+    // The name of the function call read last, and where it stands.
+    std::string functionText_;
+    int functionLine_ = 0;
+    int functionColumn_ = 0;
+    // The register path argument or option being filled.
+    UKernel::FSPath* pathArg_ = nullptr;
+    // Receives a register path that no option takes.
+    UKernel::FSPath droppedPath_;
 
     // A recursive rule that is already nested too deeply reports a syntax
     // error at its first token instead of descending further; its own
@@ -513,7 +531,8 @@ private:
         switch (rhsKind) {
         case rsPath:        return "a register path";
         case rsValue:       return "a value";
-        case rsFunction:    return "a function call";
+        case rsFunction:
+            return functionKind == fnNextLex ? "a NEXT-LEX call" : "a function call";
         case rsQuotedFS:    return "a quoted f-structure";
         default:            return UKernel::Symbol(keywordCode(rhsKind)).read();
         }
@@ -570,8 +589,138 @@ private:
             addLeaf(new UKernel::EBlockMain(leftRegister, leftPath, *quotedFS_, op));
     }
 
-    void buildFunction(UKernel::Symbol::SymCode)
+    // GET-LEX and GET-LEX-FS calls are looked up in the function table
+    // when their equation is built; so is a call of any other name, for
+    // which the table has nothing: its equation always fails. NEXT-LEX
+    // calls are not built.
+    void buildFunction(UKernel::Symbol::SymCode op)
     {
+        const bool assign = op == UKernel::Symbol::codeAssign;
+        UKernel::Symbol name;
+        switch (functionKind) {
+        case fnGetLex:
+            if (assign)
+                debug("Get-lex sem cat options\n");
+            name = UKernel::symGetLex;
+            break;
+        case fnGetLexFS:
+            if (assign)
+                debug("Get-lex-fs sem fs options\n");
+            name = UKernel::symGetLexFS;
+            break;
+        case fnNextLex:
+            if (assign)
+                debug("next-lex (may need fixing)\n");
+            else
+                reject();
+            return;
+        default:
+            std::cerr << "line " << functionLine_ << ":" << functionColumn_
+                      << ": unknown function " << functionText_
+                      << "; the equation calling it always fails" << std::endl;
+            name = UKernel::Symbol(functionText_);
+            break;
+        }
+        if (!blockStack.empty())
+            addLeaf(new UKernel::EBlockMain(leftRegister, leftPath, name, functionArgs,
+                                            functionOptions, op, *grammarPtr));
+    }
+
+    // ---- function calls
+
+    void beginFunction()
+    {
+        functionArgs.clear();
+        functionOptions.clear();
+        currentFS = quotedFS_.get();
+        pathArg_ = nullptr;
+        debug("In Function\n");
+    }
+
+    void functionNamed(const ANTLR_USE_NAMESPACE(antlr)RefToken& name)
+    {
+        functionText_ = name->getText();
+        functionLine_ = name->getLine();
+        functionColumn_ = name->getColumn();
+        if (functionText_ == "GET-LEX")
+            functionKind = fnGetLex;
+        else if (functionText_ == "GET-LEX-FS")
+            functionKind = fnGetLexFS;
+        else if (functionText_ == "NEXT-LEX")
+            functionKind = fnNextLex;
+        else
+            functionKind = fnOther;
+    }
+
+    static void setAtom(UKernel::Value& value, const std::string& text)
+    {
+        value = UKernel::Value(UKernel::Symbol(text));
+    }
+
+    // A register path argument or option: its register, then its features.
+    void beginPathArg(UKernel::FSPath& arg, const ANTLR_USE_NAMESPACE(antlr)RefToken& ref)
+    {
+        pathArg_ = &arg;
+        arg.reg = readRegister(ref);
+    }
+
+    void pathArgFeature(const std::string& text)
+    {
+        pathArg_->path.push_back(UKernel::Feature(UKernel::Symbol(text)));
+    }
+
+    // One pair of an f-structure argument: features, then the atomic value.
+    void fsArgValue(const std::string& text)
+    {
+        currentValue = UKernel::Value(UKernel::Symbol(text));
+        currentFS->assign(pairPath, currentValue);
+        pairPath.clear();
+    }
+
+    void optionValue(const std::string& key, const std::string& word)
+    {
+        debug("In OPTION Value\n");
+        if (key == ":AMBIGUITY")
+            functionOptions.newBool(UKernel::symAmbiguity, word == "T");
+        else if (key == ":LEX-ID")
+            setAtom(functionOptions.newValue(UKernel::symLexID), word);
+        else
+            std::cout << "Error: Value not allowed after :CHECK" << std::endl;
+    }
+
+    void optionFS(const std::string& key)
+    {
+        UKernel::FStruc* fs;
+        if (key == ":CHECK") {
+            if (debugFlag)
+                std::cout << "Adding :CHECK option with FS " << key << std::endl;
+            fs = &functionOptions.newFS(UKernel::symCheck);
+        } else {
+            if (debugFlag)
+                std::cout << "Only :CHECK allowed to have FS argument, not " << key << std::endl;
+            fs = &functionOptions.newFS(UKernel::Symbol(key));
+        }
+        debug("In OPTION FS\n");
+        currentFS = fs;
+    }
+
+    // ":AMBIGUITY" takes no register path: the path is read and dropped.
+    void optionPath(const ANTLR_USE_NAMESPACE(antlr)RefToken& key,
+                    const ANTLR_USE_NAMESPACE(antlr)RefToken& ref)
+    {
+        debug("In Option Path\n");
+        const std::string& k = key->getText();
+        if (k == ":CHECK") {
+            beginPathArg(functionOptions.newFSPath(UKernel::symCheck), ref);
+        } else if (k == ":LEX-ID") {
+            beginPathArg(functionOptions.newFSPath(UKernel::symLexID), ref);
+        } else {
+            std::cerr << "line " << key->getLine() << ":" << key->getColumn()
+                      << ": " << k << " takes no register path; the option is ignored"
+                      << std::endl;
+            droppedPath_.path.clear();
+            pathArg_ = &droppedPath_;
+        }
     }
 
     // "*DEFINED*" with "=c" or "=c'" ends the process.
@@ -961,29 +1110,77 @@ fvalue
     ;
 
 
-// (name sem cat { KEY option }), e.g. (get-lex (x0 pred) n :lex-id en)
+// (name sem cat { KEY option }), e.g. (get-lex (x0 pred) n :lex-id en).
+// A call has two positional arguments, sem and cat, then its options in
+// the order written.
 function
-    :   LPAREN TOKEN
+    :   LPAREN
+        { beginFunction(); }
+        name:TOKEN
+        { functionNamed(name); }
         // sem: a register path with features, or a word
-        (   LPAREN REFERENCE ( TOKEN )+ RPAREN
-        |   TOKEN
+        (   LPAREN semRef:REFERENCE
+            {
+                beginPathArg(functionArgs.newFSPath(), semRef);
+                debug("In SEM Path\n");
+            }
+            ( semFeature:TOKEN { pathArgFeature(semFeature->getText()); } )+
+            RPAREN
+        |   semWord:TOKEN
+            {
+                setAtom(functionArgs.newValue(), semWord->getText());
+                debug("In SEM Value\n");
+            }
         )
         // cat: a word, a register path with features, or flat f-structure pairs
-        (   TOKEN
-        |   LPAREN REFERENCE ( TOKEN )+ RPAREN
+        (   catWord:TOKEN
+            {
+                debug("In CAT Value\n");
+                setAtom(functionArgs.newValue(), catWord->getText());
+            }
+        |   LPAREN catRef:REFERENCE
+            {
+                debug("In CAT Path\n");
+                beginPathArg(functionArgs.newFSPath(), catRef);
+            }
+            ( catFeature:TOKEN { pathArgFeature(catFeature->getText()); } )+
+            RPAREN
         |   QPAREN
-            (   LPAREN ( TOKEN )+ TOKEN RPAREN
+            {
+                debug("In CAT FS\n");
+                currentFS = &functionArgs.newFS();
+            }
+            (   LPAREN
+                { pairPath.clear(); }
+                (   catPairFeature:TOKEN
+                    { pairPath.push_back(UKernel::Feature(UKernel::Symbol(catPairFeature->getText()))); }
+                )+
+                catPairValue:TOKEN
+                { fsArgValue(catPairValue->getText()); }
+                RPAREN
             )+
             RPAREN
         )
         // options: keyword, then a word, flat f-structure pairs or a register path
-        (   KEY
-            (   TOKEN
+        (   key:KEY
+            (   optWord:TOKEN
+                { optionValue(key->getText(), optWord->getText()); }
             |   QPAREN
-                (   LPAREN ( TOKEN )+ TOKEN RPAREN
+                { optionFS(key->getText()); }
+                (   LPAREN
+                    { pairPath.clear(); }
+                    (   optPairFeature:TOKEN
+                        { pairPath.push_back(UKernel::Feature(UKernel::Symbol(optPairFeature->getText()))); }
+                    )+
+                    optPairValue:TOKEN
+                    { fsArgValue(optPairValue->getText()); }
+                    RPAREN
                 )+
                 RPAREN
-            |   LPAREN REFERENCE ( TOKEN )+ RPAREN
+            |   LPAREN optRef:REFERENCE
+                { optionPath(key, optRef); }
+                ( optFeature:TOKEN { pathArgFeature(optFeature->getText()); } )+
+                RPAREN
             )
         )*
         RPAREN
