@@ -1,0 +1,82 @@
+// The program's entry point: applies the command-line options from left to
+// right and starts the mode they select.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "app/tavrin.h"
+
+namespace {
+
+void usage() {
+  std::cout << "Usage: Tavrin [options]\n";
+  std::cout << "OPTIONS:\n\n";
+  std::cout << "-f init_file\t\t: Specifies initialization file describing\n";
+  std::cout << "                \t   what grammars and lexicons to load.\n";
+  std::cout << "                          Necessary unless running program in\n";
+  std::cout << "                          interactive mode.\n\n";
+  std::cout << "-l language\t\t: Specify generation language (e.g. ENG for\n";
+  std::cout << "\t\t\t  English).\n\n";
+  std::cout << "-if input_fstruct_file\t: Specifies file containing f-structures from\n";
+  std::cout << "\t\t\t  which to generate surface forms.  Starts\n";
+  std::cout << "\t\t\t  program in batch mode.\n\n";
+  std::cout << "-of output_gen_file\t: Specifies file where to write generated\n";
+  std::cout << "\t\t\t  sentences.  Starts program in batch mode.\n\n";
+  std::cout << "-sp server_port\t        : Specifies the port number for the tavrin\n";
+  std::cout << "\t\t\t  server to use.  Starts program in server mode.\n\n";
+  std::cout << "-i\t\t\t: Start program in interactive mode.\n\n";
+  std::cout << "-gd\t\t\t: Turn on grammar loading debugging.\n\n";
+  std::cout << "-t tracing_mode\t\t: Turn on tracing in batch mode (rule|fs|eq|off).\n\n";
+  std::cout << "-h\t\t\t: Print help.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Tavrin app;
+  app.setGrammarLoadDebug(false);
+  std::string batchTracing = "off";
+  std::string input;
+  std::string output;
+  int port = -1;
+  bool interactive = false, server = false, batch = false;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool hasNext = i + 1 < argc;
+    if (arg == "-t") {
+      if (hasNext) batchTracing = argv[++i];
+    } else if (arg == "-i") {
+      interactive = true;
+    } else if (arg == "-if") {
+      batch = true;
+      if (hasNext) input = argv[++i];
+    } else if (arg == "-of") {
+      batch = true;
+      if (hasNext) output = argv[++i];
+    } else if (arg == "-f") {
+      if (hasNext) app.initFromFile(argv[++i]);
+    } else if (arg == "-sp") {
+      server = true;
+      if (hasNext) port = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+    } else if (arg == "-l") {
+      if (hasNext) app.language = argv[++i];
+    } else if (arg == "-gd") {
+      app.setGrammarLoadDebug(true);
+    } else if (arg == "-h") {
+      usage();
+      std::cout.flush();
+      std::exit(0);
+    }
+  }
+
+  if (interactive) {
+    app.runInteractive();
+  } else if (server) {
+    app.runServer(port);
+  } else if (batch) {
+    std::cout << "Processing f-structures in " << input << std::endl;
+    if (!app.runBatch(input, output, batchTracing)) return 1;
+  }
+  return 0;
+}

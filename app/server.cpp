@@ -1,0 +1,150 @@
+// Server mode: a fork-per-connection TCP server answering one generation
+// request per connection in a line protocol.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "app/tavrin.h"
+
+namespace {
+
+// A request stops being received after this many bytes, or when no data
+// arrives for this many seconds; it is then judged by what was received.
+const std::size_t maxRequestBytes = 1 << 20;
+const int receiveTimeoutSeconds = 30;
+
+// Sends all of the text; false when the connection fails.
+bool sendAll(int fd, const std::string& text) {
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+// Reaps ended children without waiting for running ones.
+void sigchld_handler(int) {
+  int saved = errno;
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+  errno = saved;
+}
+
+void Tavrin::runServer(int port) {
+  std::cout << "Running server on port " << port << "... " << std::endl;
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  if (listener < 0) {
+    perror("socket");
+    exit(1);
+  }
+  int yes = 1;
+  if (setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) < 0) {
+    perror("setsockopt");
+    exit(1);
+  }
+  sockaddr_in addr;
+  std::memset(&addr, 0, sizeof addr);
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_ANY);
+  addr.sin_port = htons(static_cast<uint16_t>(port & 0xFFFF));
+  if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0) {
+    perror("bind");
+    exit(1);
+  }
+  if (listen(listener, 10) < 0) {
+    perror("listen");
+    exit(1);
+  }
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = sigchld_handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  if (sigaction(SIGCHLD, &sa, nullptr) < 0) {
+    perror("sigaction");
+    exit(1);
+  }
+  for (;;) {
+    sockaddr_in client;
+    socklen_t len = sizeof client;
+    int connection =
+        accept(listener, reinterpret_cast<sockaddr*>(&client), &len);
+    if (connection < 0) {
+      perror("accept");
+      continue;
+    }
+    printf("server: got connection from %s\n", inet_ntoa(client.sin_addr));
+    // Nothing buffered may be written twice by a child.
+    std::cout.flush();
+    fflush(stdout);
+    pid_t pid = fork();
+    if (pid < 0) {
+      perror("fork");
+      close(connection);
+      continue;
+    }
+    if (pid == 0) {
+      close(listener);
+      serveConnection(connection);
+    }
+    close(connection);
+  }
+}
+
+void Tavrin::serveConnection(int connection) {
+  signal(SIGPIPE, SIG_IGN);
+  std::cout << "In child\n";
+  timeval timeout;
+  timeout.tv_sec = receiveTimeoutSeconds;
+  timeout.tv_usec = 0;
+  setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  std::string request;
+  char buffer[2048];
+  for (;;) {
+    ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    std::size_t len = static_cast<std::size_t>(n);
+    std::size_t textLen = strnlen(buffer, len);
+    std::string chunk(buffer, textLen);
+    std::cout << "Buffer " << chunk << std::endl;
+    request += chunk;
+    if (std::memchr(buffer, '\n', len)) {
+      std::cout << "Found newline.  Should be done now" << std::endl;
+      break;
+    }
+    if (request.size() >= maxRequestBytes) break;
+  }
+  if (request.compare(0, 5, "genf\t") == 0) {
+    std::vector<std::string> sentences;
+    generateFromFStructure(request.substr(5), sentences);
+    std::string reply;
+    if (!sentences.empty() && !sentences.front().empty()) {
+      reply = "res\t" + sentences.front() + "\n";
+    } else {
+      reply = "err\tNothing generated.\n";
+    }
+    if (!sendAll(connection, reply)) perror("send");
+  }
+  close(connection);
+  std::cout.flush();
+  exit(0);
+}

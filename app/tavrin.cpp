@@ -1,0 +1,298 @@
+#include "app/tavrin.h"
+
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <antlr/ANTLRException.hpp>
+
+#include "FStructLexer.hpp"
+#include "FStructParser.hpp"
+#include "LexiconLexer.hpp"
+#include "LexiconParser.hpp"
+#include "TavrinLexer.hpp"
+#include "TavrinParser.hpp"
+#include "gen/gen.h"
+#include "kernel/eBlock.h"
+
+using UKernel::Symbol;
+
+Tavrin::Tavrin()
+    : grammar(nullptr), tracing("off"), mode("fork"), loadDebug(false) {
+  grammar = new UKernel::Grammar(&lexicons);
+}
+
+Tavrin::~Tavrin() { delete grammar; }
+
+void Tavrin::setGrammarLoadDebug(bool on) { loadDebug = on; }
+
+bool Tavrin::loadGrammarFile(std::string file) {
+  std::ifstream in(file.c_str());
+  try {
+    TavrinLexer lexer(in);
+    TavrinParser parser(lexer);
+    parser.grammarPtr = grammar;
+    parser.debugFlag = loadDebug;
+    parser.rules();
+  } catch (antlr::ANTLRException& e) {
+    std::cerr << e.toString() << std::endl;
+  }
+  return true;
+}
+
+bool Tavrin::loadLexiconFile(std::string file, Symbol language) {
+  std::ifstream in(file.c_str());
+  try {
+    LexiconLexer lexer(in);
+    LexiconParser parser(lexer);
+    parser.lexiconPtr = &lexicons.findLexicon(language);
+    parser.debugFlag = loadDebug;
+    parser.lexentries();
+  } catch (antlr::ANTLRException& e) {
+    std::cerr << e.toString() << std::endl;
+  }
+  in.close();
+  return true;
+}
+
+namespace {
+
+bool startsWith(const std::string& word, const char* prefix) {
+  return word.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+std::string tracingWord(const std::string& w) {
+  return (w == "eq" || w == "rule" || w == "fs") ? w : "off";
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+void Tavrin::initFromFile(std::string file) {
+  std::ifstream in(file.c_str());
+  static const char* const keywords[] = {"genlang", "loadlex", "compgra", "load",
+                                         "testgra", "tracing", "mode"};
+  std::string word;
+  while (in >> word) {
+    if (word[0] == ';') continue;
+    const char* key = nullptr;
+    for (const char* k : keywords) {
+      if (startsWith(word, k)) {
+        key = k;
+        break;
+      }
+    }
+    if (!key) continue;
+    std::string arg;
+    if (!(in >> arg)) break;  // a keyword without its argument is ignored
+    std::string k(key);
+    if (k == "genlang") {
+      language = arg;
+      lexicons.addLexicon(Symbol(arg));
+      std::cout << "Setting generation langauge to " << arg << std::endl;
+    } else if (k == "loadlex") {
+      std::string f = arg + ".lex";
+      std::cout << "Loading " << f << std::endl;
+      loadLexiconFile(f, Symbol(language));
+    } else if (k == "compgra" || k == "load") {
+      std::string f = arg + ".gra";
+      std::cout << "Loading " << f << std::endl;
+      loadGrammarFile(f);
+    } else if (k == "testgra") {
+      std::string f = arg + ".gra";
+      std::cout << "Testing " << f << std::endl;
+      loadGrammarFile(f);
+      std::cout << "* The current grammar:" << std::endl
+                << *grammar << std::endl
+                << std::endl;
+    } else if (k == "tracing") {
+      tracing = tracingWord(arg);
+    } else if (k == "mode") {
+      if (arg == "plain" || arg == "fork") mode = arg;
+    }
+  }
+}
+
+int Tavrin::withReader(std::istream& input,
+                       std::vector<std::string>& sentences,
+                       const std::function<void(FStructParser&)>& configure) {
+  std::size_t before = sentences.size();
+  try {
+    FStructLexer lexer(input);
+    FStructParser parser(lexer);
+    Gen::Generator gen(grammar, &std::cout, 1, 500);
+    UKernel::_EBlockBase::outPtr = &std::cout;
+    parser.generatorPtr = &gen;
+    parser.resultsPtr = &sentences;
+    configure(parser);
+    parser.fstructs();
+  } catch (antlr::ANTLRException& e) {
+    // Lexical errors end the reading; the sentences so far stay.
+    std::cerr << e.toString() << std::endl;
+  }
+  return static_cast<int>(sentences.size() - before);
+}
+
+int Tavrin::generateFromFStructure(std::string text,
+                                   std::vector<std::string>& sentences,
+                                   std::string tracingArg) {
+  if (loadDebug) std::cout << "\nAttempting Generation on " << text << "\n";
+  std::istringstream in(text);
+  int added = withReader(in, sentences, [&](FStructParser& parser) {
+    if (loadDebug) std::cout << "Setting grammar in generate from fstructs\n";
+    if (loadDebug) std::cout << "Set return string\n";
+    if (loadDebug) std::cout << "Running fstructs\n";
+    std::cout << "Setting tracing to " << tracingArg << std::endl;
+    parser.tracingMode = tracingArg;
+    std::cout << "Setting mode to " << mode << std::endl;
+    parser.generationMode = mode == "plain" ? "plain" : "fork";
+    std::cout << "Setting debug to " << 1 << std::endl;
+    parser.debugFlag = true;
+  });
+  if (added == 0) std::cerr << "Nothing generated\n";
+  return added;
+}
+
+int Tavrin::generateFromFStructure(std::string text,
+                                   std::vector<std::string>& sentences) {
+  std::cout << "Attempting Generation on " << text << "\n";
+  std::istringstream in(text);
+  return withReader(in, sentences, [&](FStructParser& parser) {
+    std::cout << "Setting grammar in generate from fstructs\n";
+    std::cout << "Set return string\n";
+    std::cout << "Setting mode to " << mode << std::endl;
+    parser.generationMode = mode == "plain" ? "plain" : "fork";
+    std::cout << "Running fstructs\n";
+  });
+}
+
+int Tavrin::generateFromFStructureFile(std::string file,
+                                       std::vector<std::string>& sentences,
+                                       std::string tracingArg) {
+  if (loadDebug) std::cout << "Attempting Generation on file " << file << "\n";
+  std::ifstream in(file.c_str());
+  return withReader(in, sentences, [&](FStructParser& parser) {
+    if (loadDebug) std::cout << "Setting grammar in generate from fstructs\n";
+    std::cout << "Setting tracing to " << tracingArg << std::endl;
+    parser.tracingMode = tracingArg;
+    std::cout << "Setting mode to " << mode << std::endl;
+    parser.generationMode = mode == "plain" ? "plain" : "fork";
+    if (loadDebug) std::cout << "Setting debug to " << 1 << std::endl;
+    std::cout << "Setting debug to " << (loadDebug ? 1 : 0) << std::endl;
+    parser.debugFlag = loadDebug;
+    if (loadDebug) std::cout << "Set return string vector\n";
+    if (loadDebug) std::cout << "Running fstructs\n";
+  });
+}
+
+bool Tavrin::runBatch(std::string input, std::string output,
+                      std::string tracingArg) {
+  std::vector<std::string> sentences;
+  generateFromFStructureFile(input, sentences, tracingArg);
+  std::ofstream out(output.c_str(), std::ios::out | std::ios::trunc);
+  if (!out) {
+    std::cerr << "Cannot open the output file " << output << std::endl;
+    return false;
+  }
+  for (const std::string& s : sentences) out << s << std::endl;
+  out.close();
+  if (!out) {
+    std::cerr << "Cannot write the output file " << output << std::endl;
+    return false;
+  }
+  return true;
+}
+
+void Tavrin::runInteractive() { runInteractive(std::cin); }
+
+void Tavrin::runInteractive(std::istream& in) {
+  Symbol lang(language);
+  UKernel::Lexicon& lookup = lexicons.findLexicon(lang);
+  UKernel::FStruc result{Symbol("RESULT")};
+  std::vector<std::string> sentences;
+  static const char* const helpLines[] = {
+      "compgra grammarfile: Load a generation grammar in grammarfile (sans .gra ending)",
+      "load grammarfile   : Same as compgra",
+      "loadlex lexiconfile: Load a lexicon file (without .lex ending)",
+      "looklex word cat   : Look up a work in the currently loaded lexicon",
+      "tracing (rule|eq|fs|off)  : Tracing just rules, rules&f-structs, or turn off",
+      "mode (plain|fork)  : Possible generation modes",
+      "debug (on|off)     : If grammar not loading, will show details of loading",
+      "generate fstruct   : Generate text from an f-structure",
+      "generatef filename : Generate text from f-structure(s) in filename",
+      "exit|quit|q        : Quit the program"};
+  std::string command;
+  for (;;) {
+    std::cout << "> " << std::flush;
+    if (!(in >> command)) break;  // end of input ends the loop
+    if (command == "quit" || command == "q" || command == "exit") break;
+    std::string arg;
+    if (command == "help") {
+      std::cout << "Possible Commands:\n";
+      for (const char* line : helpLines) std::cout << line << std::endl;
+    } else if (command == "debug") {
+      if (!(in >> arg)) break;
+      loadDebug = arg == "on";
+    } else if (command == "tracing") {
+      if (!(in >> arg)) break;
+      tracing = tracingWord(arg);
+    } else if (startsWith(command, "mode")) {
+      if (!(in >> arg)) break;
+      if (arg == "plain" || arg == "fork") mode = arg;
+    } else if (startsWith(command, "loadlex")) {
+      if (!(in >> arg)) break;
+      std::string f = arg + ".lex";
+      std::cout << "Loading " << f << std::endl;
+      if (language.empty()) language = "ENG";
+      loadLexiconFile(f, Symbol(language));
+    } else if (startsWith(command, "looklex")) {
+      std::string word, category;
+      if (!(in >> word >> category)) break;
+      word = upper(word);
+      category = upper(category);
+      result.makeEmpty();
+      Symbol cat(category);
+      Symbol w(word);
+      int n = lookup.findLex(w, cat, result, true);
+      std::cout << "Lexicon Entry: (" << n << ")" << std::endl
+                << result << std::endl;
+    } else if (startsWith(command, "compgra") || startsWith(command, "load")) {
+      if (!(in >> arg)) break;
+      std::string f = arg + ".gra";
+      std::cout << "Loading " << f << std::endl;
+      loadGrammarFile(f);
+    } else if (startsWith(command, "generatef")) {
+      if (!(in >> arg)) break;
+      sentences.clear();
+      generateFromFStructureFile(arg, sentences, tracing);
+      for (const std::string& s : sentences)
+        std::cout << s << std::endl << std::endl;
+    } else if (startsWith(command, "generate")) {
+      sentences.clear();
+      std::string text, word;
+      int balance = 0;
+      bool complete = false;
+      while (in >> word) {
+        text += word + " ";
+        for (char c : word) {
+          if (c == '(') ++balance;
+          if (c == ')') --balance;
+        }
+        if (balance <= 0) {
+          complete = true;
+          break;
+        }
+      }
+      if (!complete) break;  // input ended while the f-structure was typed
+      generateFromFStructure(text, sentences, tracing);
+      for (const std::string& s : sentences) std::cout << s << std::endl;
+    } else {
+      std::cout << "Command not recognized.  Type \"help\" for commands\n";
+    }
+  }
+}

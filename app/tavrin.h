@@ -1,0 +1,74 @@
+// The application object: owns the grammar, the lexicons and the settings
+// for the whole run, loads grammar and lexicon files, executes
+// initialisation files and runs the three modes (batch, interactive,
+// server).
+#ifndef APP_TAVRIN_H
+#define APP_TAVRIN_H
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "kernel/grammar.h"
+#include "kernel/lexicon.h"
+#include "kernel/symbol.h"
+
+class FStructParser;
+
+class Tavrin {
+ public:
+  Tavrin();
+  ~Tavrin();
+  Tavrin(const Tavrin&) = delete;
+  Tavrin& operator=(const Tavrin&) = delete;
+
+  void setGrammarLoadDebug(bool on);
+  // Loading reports success in any case; errors of the readers are
+  // written to standard error.
+  bool loadGrammarFile(std::string file);
+  bool loadLexiconFile(std::string file, UKernel::Symbol language);
+  void initFromFile(std::string file);
+
+  // The generation drivers: each returns the number of sentences added.
+  // Interactive "generate": the reader's actions are always shown.
+  int generateFromFStructure(std::string text,
+                             std::vector<std::string>& sentences,
+                             std::string tracing);
+  // Server requests: no tracing, no reader output.
+  int generateFromFStructure(std::string text,
+                             std::vector<std::string>& sentences);
+  // Batch files and interactive "generatef".
+  int generateFromFStructureFile(std::string file,
+                                 std::vector<std::string>& sentences,
+                                 std::string tracing);
+
+  // Batch mode; false (after a message on standard error) when the output
+  // file cannot be written.
+  bool runBatch(std::string input, std::string output, std::string tracing);
+  // The interactive command loop on standard input. The streams can be
+  // replaced for tests.
+  void runInteractive();
+  void runInteractive(std::istream& in);
+  // The TCP server; never returns (exits with status 1 when the set-up
+  // fails).
+  void runServer(int port);
+
+  UKernel::Grammar* grammar;
+  UKernel::Lexicons lexicons;
+  std::string tracing;
+  std::string mode;
+  std::string language;
+  bool loadDebug;
+
+ private:
+  // Builds a reader and a fresh generator over the input, lets configure
+  // write the driver's messages and set the reader's members, and reads
+  // (and generates from) every f-structure; returns the number of
+  // sentences added.
+  int withReader(std::istream& input, std::vector<std::string>& sentences,
+                 const std::function<void(FStructParser&)>& configure);
+  void serveConnection(int connection);
+};
+
+#endif

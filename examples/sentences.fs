@@ -1,0 +1,9 @@
+; One f-structure per sentence.
+((pred bark) (tense pres) (subj ((pred dog) (def yes) (agr ((num sg))))))
+((pred sleep) (tense past) (subj ((pred bird) (def no) (agr ((num pl))))))
+((pred sing) (tense pres) (subj ((pred sheep) (def yes) (agr ((num pl))))))
+((pred bark) (tense past) (subj ((pred dog) (def no) (agr ((num sg))))))
+; No rule makes an indefinite plural noun phrase in the present without
+; "some": this one generates, the next one has no article for number "du".
+((pred sing) (tense pres) (subj ((pred bird) (def no) (agr ((num pl))))))
+((pred sing) (tense pres) (subj ((pred bird) (def no) (agr ((num du))))))

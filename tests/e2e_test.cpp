@@ -1,0 +1,308 @@
+// End-to-end tests: the tavrin program run as a user runs it, with its
+// command line, initialisation files, batch files and standard input.
+#include <gtest/gtest.h>
+
+#include "e2e_support.h"
+
+using e2e::readFile;
+using e2e::run;
+using e2e::writeFile;
+
+namespace {
+
+const std::string kUsage =
+    "Usage: Tavrin [options]\n"
+    "OPTIONS:\n\n"
+    "-f init_file\t\t: Specifies initialization file describing\n"
+    "                \t   what grammars and lexicons to load.\n"
+    "                          Necessary unless running program in\n"
+    "                          interactive mode.\n\n"
+    "-l language\t\t: Specify generation language (e.g. ENG for\n"
+    "\t\t\t  English).\n\n"
+    "-if input_fstruct_file\t: Specifies file containing f-structures from\n"
+    "\t\t\t  which to generate surface forms.  Starts\n"
+    "\t\t\t  program in batch mode.\n\n"
+    "-of output_gen_file\t: Specifies file where to write generated\n"
+    "\t\t\t  sentences.  Starts program in batch mode.\n\n"
+    "-sp server_port\t        : Specifies the port number for the tavrin\n"
+    "\t\t\t  server to use.  Starts program in server mode.\n\n"
+    "-i\t\t\t: Start program in interactive mode.\n\n"
+    "-gd\t\t\t: Turn on grammar loading debugging.\n\n"
+    "-t tracing_mode\t\t: Turn on tracing in batch mode (rule|fs|eq|off).\n\n"
+    "-h\t\t\t: Print help.\n";
+
+// A small grammar and lexicon: "the dog barks" and friends.
+const char* kGrammar =
+    "(<START> ==> (<S>) (x1 = x0))\n"
+    "(<S> ==> (<NP> <VP>) ((x1 = (x0 subj)) (x2 = x0)))\n"
+    "(<NP> ==> (\"the\" <N>) (x2 = x0))\n"
+    "(<N> ==> (%) ((x1 <= (get-lex (x0 pred) n)) ((x1 value) <= (x1 form))))\n"
+    "(<VP> ==> (%) (((x0 tense) =c pres) (x1 <= (get-lex (x0 pred) v))\n"
+    "               ((x1 value) <= (x1 form))))\n";
+const char* kLexicon =
+    "(dog ((cat n) (form \"dog\")))\n"
+    "(cat ((cat n) (form \"cat\")))\n"
+    "(barks ((cat v) (form \"barks\")))\n"
+    "(sleeps ((cat v) (form \"sleeps\")))\n";
+
+// A directory holding test.gra, test.lex and test.ini (which loads both).
+std::string project(const std::string& name,
+                    const std::string& ini = "genlang ENG\nloadlex test\nload test\n") {
+  std::string d = e2e::tempDir(name);
+  writeFile(d + "/test.gra", kGrammar);
+  writeFile(d + "/test.lex", kLexicon);
+  writeFile(d + "/test.ini", ini);
+  return d;
+}
+
+const char* kDogBarks = "((pred barks) (tense pres) (subj ((pred dog))))";
+const char* kCatSleeps = "((pred sleeps) (tense pres) (subj ((pred cat))))";
+const char* kPast = "((pred slept) (tense past) (subj ((pred cat))))";
+
+}  // namespace
+
+TEST(CommandLine, UsageText) {
+  e2e::Result r = run({"-h"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kUsage);
+  EXPECT_EQ(r.err, "");
+  // Options after -h are never seen.
+  r = run({"-h", "-i"}, "quit\n");
+  EXPECT_EQ(r.out, kUsage);
+}
+
+TEST(CommandLine, NothingToDo) {
+  e2e::Result r = run({});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  // Unknown options are ignored; -t and -f as the last argument do nothing.
+  r = run({"-x", "-t"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  r = run({"-f"});
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(CommandLine, OptionsApplyLeftToRight) {
+  std::string d = project("order");
+  // -h after -f prints the usage after the file has been executed.
+  e2e::Result r = run({"-f", "test.ini", "-h"}, "", d);
+  EXPECT_EQ(r.out,
+            "Setting generation langauge to ENG\n"
+            "Loading test.lex\n"
+            "Loading test.gra\n" +
+                kUsage);
+  // -gd before -f loads with reader debugging, after it without.
+  r = run({"-gd", "-f", "test.ini"}, "", d);
+  EXPECT_NE(r.out.find("Reading new lexicon entry"), std::string::npos);
+  EXPECT_NE(r.out.find("\nNew rule START"), std::string::npos);
+  r = run({"-f", "test.ini", "-gd"}, "", d);
+  EXPECT_EQ(r.out.find("Reading new lexicon entry"), std::string::npos);
+  EXPECT_EQ(r.out.find("New rule"), std::string::npos);
+}
+
+TEST(CommandLine, ModePrecedence) {
+  std::string d = project("precedence");
+  writeFile(d + "/in.fs", kDogBarks);
+  // Interactive wins over server and batch.
+  e2e::Result r = run({"-sp", "1", "-if", "in.fs", "-i"}, "quit\n", d);
+  EXPECT_EQ(r.out, "> ");
+  EXPECT_EQ(r.status, 0);
+  // -l's argument is never read as an option.
+  r = run({"-l", "-i", "-if", "in.fs", "-of", "out.txt"}, "", d);
+  EXPECT_EQ(r.out.substr(0, 29), "Processing f-structures in in");
+  // -if as the last argument still selects batch mode, with no input.
+  r = run({"-if"}, "", d);
+  EXPECT_EQ(r.out.substr(0, 28), "Processing f-structures in \n");
+}
+
+TEST(InitFile, KeywordsCommentsAndSuffixes) {
+  std::string d = project(
+      "init",
+      "; genlang XX\n"
+      "genlanguage ENG ; loadlex test\n"
+      "loadgrammar test tracing EQ modes plain testgra test loadlex");
+  e2e::Result r = run({"-f", "test.ini"}, "", d);
+  // ";" skips only itself: the words after it on its line are read.
+  EXPECT_EQ(r.out.substr(0, r.out.find("* The current grammar:")),
+            "Setting generation langauge to XX\n"
+            "Setting generation langauge to ENG\n"
+            "Loading test.lex\n"
+            "Loading test.gra\n"
+            "Testing test.gra\n");
+  // testgra lists the grammar (now loaded twice), then two line ends.
+  std::string listing = r.out.substr(r.out.find("* The current grammar:"));
+  EXPECT_EQ(listing.substr(0, 46), "* The current grammar:\n(<START> ==> (<S>)\n  ((");
+  EXPECT_EQ(listing.substr(listing.size() - 3), ")\n\n");
+  EXPECT_EQ(r.status, 0);
+  // A stem that ends in ".lex" gets another suffix: nothing is found.
+  std::string d2 = project("suffix", "genlang ENG\nloadlex test.lex\n");
+  r = run({"-f", "test.ini"}, "", d2);
+  EXPECT_EQ(r.out, "Setting generation langauge to ENG\nLoading test.lex.lex\n");
+  EXPECT_EQ(r.err, "line 1:1: unexpected end of file\n");
+}
+
+TEST(Batch, SucceedingAndFailingFStructures) {
+  std::string d = project("batch");
+  writeFile(d + "/in.fs", std::string(kDogBarks) + "\n" + kPast + "\n" +
+                              kCatSleeps + "\n");
+  e2e::Result r = run({"-f", "test.ini", "-if", "in.fs", "-of", "out.txt"}, "", d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readFile(d + "/out.txt"), "the dog barks\nthe cat sleeps\n");
+  EXPECT_EQ(r.out,
+            "Setting generation langauge to ENG\n"
+            "Loading test.lex\n"
+            "Loading test.gra\n"
+            "Processing f-structures in in.fs\n"
+            "Setting tracing to off\n"
+            "Setting mode to fork\n"
+            "Setting debug to 0\n"
+            "Starting fstruct processing\n"
+            "Starting fstruct processing\n"
+            "Starting fstruct processing\n");
+  EXPECT_EQ(r.err, "");
+  // Nothing generates: the output file is emptied.
+  writeFile(d + "/none.fs", kPast);
+  writeFile(d + "/out.txt", "old\n");
+  r = run({"-f", "test.ini", "-if", "none.fs", "-of", "out.txt"}, "", d);
+  EXPECT_EQ(readFile(d + "/out.txt"), "");
+  // A file that cannot be read is empty input.
+  r = run({"-f", "test.ini", "-if", "missing.fs", "-of", "out.txt"}, "", d);
+  EXPECT_EQ(r.err, "line 1:1: unexpected end of file\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Batch, OutputFileThatCannotBeWritten) {
+  std::string d = project("badout");
+  writeFile(d + "/in.fs", kDogBarks);
+  e2e::Result r = run(
+      {"-f", "test.ini", "-if", "in.fs", "-of", "no/such/dir/out.txt"}, "", d);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Cannot open the output file no/such/dir/out.txt\n");
+}
+
+TEST(Batch, TracingWord) {
+  std::string d = project("trace");
+  writeFile(d + "/in.fs", kDogBarks);
+  e2e::Result r =
+      run({"-f", "test.ini", "-t", "rule", "-if", "in.fs", "-of", "out.txt"}, "", d);
+  EXPECT_NE(r.out.find("Setting tracing to rule\n"), std::string::npos);
+  EXPECT_NE(r.out.find("[1] Call '<START> ==> (<S>)' : Succeeded.\n"
+                       "  [2] Call '<S> ==> (<NP> <VP>)' : Succeeded.\n"),
+            std::string::npos);
+  EXPECT_EQ(readFile(d + "/out.txt"), "the dog barks\n");
+}
+
+TEST(Interactive, HelpAndUnknownCommands) {
+  e2e::Result r = run({"-i"}, "help\nfoo\nq\n");
+  EXPECT_EQ(r.out,
+            "> Possible Commands:\n"
+            "compgra grammarfile: Load a generation grammar in grammarfile (sans .gra ending)\n"
+            "load grammarfile   : Same as compgra\n"
+            "loadlex lexiconfile: Load a lexicon file (without .lex ending)\n"
+            "looklex word cat   : Look up a work in the currently loaded lexicon\n"
+            "tracing (rule|eq|fs|off)  : Tracing just rules, rules&f-structs, or turn off\n"
+            "mode (plain|fork)  : Possible generation modes\n"
+            "debug (on|off)     : If grammar not loading, will show details of loading\n"
+            "generate fstruct   : Generate text from an f-structure\n"
+            "generatef filename : Generate text from f-structure(s) in filename\n"
+            "exit|quit|q        : Quit the program\n"
+            "> Command not recognized.  Type \"help\" for commands\n"
+            "> ");
+  EXPECT_EQ(r.status, 0);
+  // End of input ends the loop like quit.
+  r = run({"-i"}, "help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(r.out.size() - 19), "Quit the program\n> ");
+}
+
+TEST(Interactive, LoadLookUpAndGenerate) {
+  std::string d = project("interactive");
+  writeFile(d + "/in.fs", std::string(kDogBarks) + "\n" + kCatSleeps + "\n");
+  e2e::Result r = run({"-f", "test.ini", "-i"},
+                      "generate ((pred barks)\n (tense pres)\n (subj ((pred dog)))) \n"
+                      "generatef in.fs\n"
+                      "quit\n",
+                      d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("> Setting tracing to off\nSetting mode to fork\n"
+                       "Setting debug to 1\nStarting fstruct processing\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("-> TRUE: \"the dog barks\".\n"
+                       "pushed back generated string\n"
+                       "the dog barks\n> "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("> Setting tracing to off\nSetting mode to fork\n"
+                       "Setting debug to 0\nStarting fstruct processing\n"
+                       "Starting fstruct processing\n"
+                       "the dog barks\n\nthe cat sleeps\n\n> "),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Interactive, LoadlexWithoutALanguage) {
+  std::string d = project("nolang");
+  // loadlex sets the language ENG, for which no lexicon is registered: the
+  // entries go to the default lexicon, which looklex reads.
+  e2e::Result r = run({"-i"}, "loadlex test\nlooklex dog n\nload test\nq\n", d);
+  EXPECT_EQ(r.out,
+            "> Loading test.lex\n"
+            "> Lexicon Entry: (1)\n"
+            "RESULT: ((FORM dog)\n"
+            "         (SEM-VALUE DOG)\n"
+            "         (CAT N)\n"
+            "         (LEX-ID NIL))\n"
+            "> Loading test.gra\n"
+            "> ");
+}
+
+TEST(Interactive, LookUpInTheLanguageLexicon) {
+  std::string d = project("looklex");
+  e2e::Result r =
+      run({"-f", "test.ini", "-i"}, "looklex Dog N\nlooklex cow n\nq\n", d);
+  EXPECT_NE(r.out.find("> Lexicon Entry: (1)\n"
+                       "RESULT: ((FORM dog)\n"
+                       "         (SEM-VALUE DOG)\n"
+                       "         (CAT N)\n"
+                       "         (LEX-ID ENG))\n"
+                       "> Lexicon Entry: (0)\nRESULT: ()\n> "),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(Interactive, TracingModeAndDebugCommands) {
+  std::string d = project("settings");
+  e2e::Result r = run({"-f", "test.ini", "-i"},
+                      "tracing EQ\n"
+                      "generate ((pred barks) (tense pres) (subj ((pred dog))))\n"
+                      "tracing rule\nmodes plain\n"
+                      "generate ((pred barks) (tense pres) (subj ((pred dog))))\n"
+                      "debug on\ngenerate ((pred x))\nexit\n",
+                      d);
+  EXPECT_NE(r.out.find("Setting tracing to off\nSetting mode to fork\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("Setting tracing to rule\nSetting mode to plain\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("[1] Call '<START> ==> (<S>)' : Succeeded.\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("\nAttempting Generation on ((pred x)) \n"
+                       "Setting grammar in generate from fstructs\n"
+                       "Set return string\nRunning fstructs\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err, "Nothing generated\n");
+}
+
+TEST(Interactive, GenerateAtEndOfInput) {
+  std::string d = project("eof");
+  e2e::Result r = run({"-f", "test.ini", "-i"}, "generate ((pred barks)", d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("Starting fstruct processing"), std::string::npos);
+  // A single word without parentheses is generated from alone.
+  r = run({"-f", "test.ini", "-i"}, "generate word\nq\n", d);
+  EXPECT_NE(r.out.find("Setting debug to 1\n"), std::string::npos);
+  EXPECT_EQ(r.err, "line 1:1: unexpected token: WORD\nNothing generated\n");
+}

@@ -1,0 +1,176 @@
+// The server mode end to end: the tavrin program serving requests on
+// 127.0.0.1, one request per connection.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <atomic>
+#include <thread>
+
+#include "e2e_support.h"
+
+using e2e::connectTo;
+using e2e::receiveAll;
+using e2e::sendText;
+using e2e::writeFile;
+
+namespace {
+
+const char* kGrammar =
+    "(<START> ==> (<S>) (x1 = x0))\n"
+    "(<S> ==> (<NP> <VP>) ((x1 = (x0 subj)) (x2 = x0)))\n"
+    "(<NP> ==> (\"the\" <N>) (x2 = x0))\n"
+    "(<N> ==> (%) ((x1 <= (get-lex (x0 pred) n)) ((x1 value) <= (x1 form))))\n"
+    "(<VP> ==> (%) (((x0 tense) =c pres) (x1 <= (get-lex (x0 pred) v))\n"
+    "               ((x1 value) <= (x1 form))))\n";
+const char* kLexicon =
+    "(dog ((cat n) (form \"dog\")))\n"
+    "(cat ((cat n) (form \"cat\")))\n"
+    "(barks ((cat v) (form \"barks\")))\n"
+    "(sleeps ((cat v) (form \"sleeps\")))\n";
+
+const std::string kDogBarks = "((pred barks) (tense pres) (subj ((pred dog))))";
+const std::string kCatSleeps = "((pred sleeps) (tense pres) (subj ((pred cat))))";
+const std::string kPast = "((pred slept) (tense past) (subj ((pred cat))))";
+
+std::string serverDir(const std::string& name) {
+  std::string d = e2e::tempDir(name);
+  writeFile(d + "/test.gra", kGrammar);
+  writeFile(d + "/test.lex", kLexicon);
+  writeFile(d + "/test.ini", "genlang ENG\nloadlex test\nload test\n");
+  return d;
+}
+
+// Sends the pieces (pausing between them), then half-closes when asked,
+// and returns everything the server sent back.
+std::string request(int port, const std::vector<std::string>& pieces,
+                    bool halfClose = false) {
+  int fd = connectTo(port);
+  if (fd < 0) return "<no connection>";
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sendText(fd, pieces[i]);
+  }
+  if (halfClose) shutdown(fd, SHUT_WR);
+  std::string reply = receiveAll(fd);
+  close(fd);
+  return reply;
+}
+
+// Children of pid that have ended but were not reaped.
+int zombiesOf(pid_t pid) {
+  int zombies = 0;
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  while (dirent* e = readdir(proc)) {
+    std::string stat = e2e::readFile(std::string("/proc/") + e->d_name + "/stat");
+    std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 4 >= stat.size()) continue;
+    char state = stat[close + 2];
+    long ppid = std::strtol(stat.c_str() + close + 4, nullptr, 10);
+    if (ppid == pid && state == 'Z') ++zombies;
+  }
+  closedir(proc);
+  return zombies;
+}
+
+bool noZombiesLeft(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    if (zombiesOf(pid) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(Server, RepliesToRequests) {
+  std::string d = serverDir("server");
+  e2e::Server s({"-f", "test.ini"}, d);
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    bool halfClose;
+    std::string reply;
+  } cases[] = {
+      {"one piece", {"genf\t" + kDogBarks + "\n"}, false, "res\tthe dog barks\n"},
+      {"split", {"genf\t((pred barks) (tense", " pres) (subj ((pred dog)", ")))\n"},
+       false, "res\tthe dog barks\n"},
+      {"text after the newline belongs to the request",
+       {"genf\t((pred barks) (tense pres)\n (subj ((pred dog))))"}, false,
+       "res\tthe dog barks\n"},
+      {"half-close without newline", {"genf\t" + kCatSleeps}, true,
+       "res\tthe cat sleeps\n"},
+      {"first sentence only", {"genf\t" + kPast + kCatSleeps + kDogBarks + "\n"},
+       false, "res\tthe cat sleeps\n"},
+      {"nothing generated", {"genf\t" + kPast + "\n"}, false,
+       "err\tNothing generated.\n"},
+      {"syntax error", {"genf\t((\n"}, false, "err\tNothing generated.\n"},
+      {"lexical error", {"genf\t((pred %))\n"}, false, "err\tNothing generated.\n"},
+      {"prefix in capitals", {"GENF\t" + kDogBarks + "\n"}, false, ""},
+      {"blank instead of tab", {"genf " + kDogBarks + "\n"}, false, ""},
+      {"empty request", {}, true, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(request(s.port, c.pieces, c.halfClose), c.reply) << c.name;
+  }
+  EXPECT_TRUE(noZombiesLeft(s.pid));
+  std::string out = s.output();
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1),
+            "Setting generation langauge to ENG\n");
+  EXPECT_NE(out.find("Running server on port " + std::to_string(s.port) +
+                     "... \n"),
+            std::string::npos);
+  EXPECT_NE(out.find("server: got connection from 127.0.0.1\n"), std::string::npos);
+  EXPECT_NE(out.find("In child\nBuffer genf\t" + kDogBarks +
+                     "\n\nFound newline.  Should be done now\n"
+                     "Attempting Generation on " + kDogBarks + "\n\n"
+                     "Setting grammar in generate from fstructs\n"
+                     "Set return string\n"
+                     "Setting mode to fork\n"
+                     "Running fstructs\n"
+                     "Starting fstruct processing\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST(Server, ConcurrentClients) {
+  std::string d = serverDir("concurrent");
+  e2e::Server s({"-f", "test.ini"}, d);
+  const int clients = 16;
+  std::atomic<int> good(0);
+  // One client sends nothing and waits: the others are served meanwhile.
+  int idle = connectTo(s.port);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < clients; ++i) {
+    threads.emplace_back([&, i] {
+      const std::string& fs = i % 2 ? kDogBarks : kCatSleeps;
+      std::string want = i % 2 ? "res\tthe dog barks\n" : "res\tthe cat sleeps\n";
+      if (request(s.port, {"genf\t" + fs + "\n"}) == want) ++good;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(good.load(), clients);
+  close(idle);
+  EXPECT_TRUE(noZombiesLeft(s.pid));
+}
+
+TEST(Server, SetupFailure) {
+  // A port someone else listens on cannot be bound.
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a;
+  std::memset(&a, 0, sizeof a);
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(fd, 1), 0);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  int port = ntohs(a.sin_port);
+  e2e::Result r = e2e::run({"-sp", std::to_string(port)}, "", ".", 30);
+  close(fd);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Running server on port " + std::to_string(port) + "... \n");
+  EXPECT_EQ(r.err, "bind: Address already in use\n");
+}
