@@ -253,8 +253,11 @@ class FStruc {
   bool testNodes(const Node* L, const Node* R, bool missingAllowed) const;
   void compactNode(Node*& n);
   void promoteInto(Node*& group);
-  bool walkRHS(const Path& leftPath, const Blueprint& bp, bool run) const;
-  bool modifyWithRHS(const Path& leftPath, const Blueprint& bp);
+  // Collects the right path for a test of this f-structure against it: 1
+  // when the test holds at once, 0 when it fails, 2 when bp holds what to
+  // test.
+  int collectRHS(const FStruc& right, const Path& rightPath,
+                 Blueprint& bp) const;
   bool setOperands(const FStruc& right, const Path& rightPath, Blueprint& bp,
                    FStruc& scratchFS, Value& scratchV, bool absentAllowed);
 };

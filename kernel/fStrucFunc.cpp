@@ -472,10 +472,16 @@ static void setOperand(const Node* n, bool values) {
   }
 }
 
-bool FStruc::modifyWithRHS(const Path& leftPath, const Blueprint& bp) {
-  MPFunc exist = mpPathExistFuncPtr;
-  MPFunc missing = mpPathNotExistFuncPtr;
-  MPFunc block = mpVBlockFuncPtr;
+// Tests the left path against every recorded node of a Blueprint: once
+// for a single node; for a group, through its members, where an *OR*
+// group holds as soon as one member passes and a *MULTIPLE* group fails as
+// soon as one fails. walkOnce runs the left walk with the operand set.
+template <class Walk>
+static bool testAgainst(const Blueprint& bp, Walk walkOnce) {
+  if (!bp.isGroup()) {
+    setOperand(singleNode(bp), bp.values);
+    return walkOnce();
+  }
   Symbol kind;
   Symbol outer;
   std::vector<Symbol> saved;
@@ -491,12 +497,7 @@ bool FStruc::modifyWithRHS(const Path& leftPath, const Blueprint& bp) {
       kind = e.kind;
     } else {
       setOperand(e.node.node, bp.values);
-      mpPathExistFuncPtr = exist;
-      mpPathNotExistFuncPtr = missing;
-      mpVBlockFuncPtr = block;
-      path_iterator it(leftPath);
-      it = rootIt();
-      bool ok = modifyPath(it);
+      bool ok = walkOnce();
       if (ok && kind == symOr) return true;
       if (!ok && kind == symMultiple) return false;
     }
@@ -504,31 +505,16 @@ bool FStruc::modifyWithRHS(const Path& leftPath, const Blueprint& bp) {
   return outer == symMultiple;
 }
 
-bool FStruc::walkRHS(const Path& leftPath, const Blueprint& bp, bool) const {
-  RPFunc test = rpFuncPtr;
-  Symbol kind;
-  Symbol outer;
-  std::vector<Symbol> saved;
-  for (const _BlueprintEntry& e : bp.entries) {
-    if (e.close) {
-      kind = saved.empty() ? Symbol() : saved.back();
-      if (!saved.empty()) saved.pop_back();
-    } else if (e.kind == boxSym) {
-    } else if (e.kind != Symbol()) {
-      if (outer == Symbol()) outer = e.kind;
-      saved.push_back(kind);
-      kind = e.kind;
-    } else {
-      setOperand(e.node.node, bp.values);
-      rpFuncPtr = test;
-      const_path_iterator it(leftPath);
-      it = rootIt();
-      bool ok = runPath(it);
-      if (ok && kind == symOr) return true;
-      if (!ok && kind == symMultiple) return false;
-    }
-  }
-  return outer == symMultiple;
+int FStruc::collectRHS(const FStruc& right, const Path& rightPath,
+                       Blueprint& bp) const {
+  if (right.isEmpty()) return 1;
+  cbFuncPtr = &FStruc::cbDefaultFunc;
+  const_path_iterator rit(rightPath);
+  rit = right.rootIt();
+  int r = right.collect(rit, bp, true);
+  if (r == 1) return 1;
+  if (r == 0 || bp.entries.empty() || isEmpty()) return 0;
+  return 2;
 }
 
 bool FStruc::modifyByRHS(const Path& leftPath, const FStruc& right,
@@ -539,47 +525,33 @@ bool FStruc::modifyByRHS(const Path& leftPath, const FStruc& right,
     return modifyByRHS(leftPath, copyOfRight, rightPath, valueAction,
                        structureAction);
   }
-  if (right.isEmpty()) return true;
   Blueprint bp;
-  cbFuncPtr = &FStruc::cbDefaultFunc;
-  const_path_iterator rit(rightPath);
-  rit = right.rootIt();
-  int r = right.collect(rit, bp, true);
-  if (r == 1) return true;
-  if (r == 0 || bp.entries.empty()) return false;
-  if (isEmpty()) return false;
-  mpPathNotExistFuncPtr = &FStruc::mpDefaultVBlockFunc;
-  mpVBlockFuncPtr = &FStruc::mpDefaultVBlockFunc;
-  mpPathExistFuncPtr = bp.values ? valueAction : structureAction;
-  if (!bp.isGroup()) {
-    setOperand(singleNode(bp), bp.values);
+  int r = collectRHS(right, rightPath, bp);
+  if (r != 2) return r == 1;
+  MPFunc exist = bp.values ? valueAction : structureAction;
+  return testAgainst(bp, [&] {
+    mpPathNotExistFuncPtr = &FStruc::mpDefaultVBlockFunc;
+    mpVBlockFuncPtr = &FStruc::mpDefaultVBlockFunc;
+    mpPathExistFuncPtr = exist;
     path_iterator it(leftPath);
     it = rootIt();
     return modifyPath(it);
-  }
-  return modifyWithRHS(leftPath, bp);
+  });
 }
 
 bool FStruc::runByRHS(const Path& leftPath, const FStruc& right,
                       const Path& rightPath, RPFunc valueTest,
                       RPFunc structureTest) const {
-  if (right.isEmpty()) return true;
   Blueprint bp;
-  cbFuncPtr = &FStruc::cbDefaultFunc;
-  const_path_iterator rit(rightPath);
-  rit = right.rootIt();
-  int r = right.collect(rit, bp, true);
-  if (r == 1) return true;
-  if (r == 0 || bp.entries.empty()) return false;
-  if (isEmpty()) return false;
-  rpFuncPtr = bp.values ? valueTest : structureTest;
-  if (!bp.isGroup()) {
-    setOperand(singleNode(bp), bp.values);
+  int r = collectRHS(right, rightPath, bp);
+  if (r != 2) return r == 1;
+  RPFunc test = bp.values ? valueTest : structureTest;
+  return testAgainst(bp, [&] {
+    rpFuncPtr = test;
     const_path_iterator it(leftPath);
     it = rootIt();
     return runPath(it);
-  }
-  return walkRHS(leftPath, bp, true);
+  });
 }
 
 bool FStruc::getFS(const Path& path, FStruc& out) const {

@@ -136,6 +136,35 @@ inline Result run(const std::vector<std::string>& args,
   return r;
 }
 
+// A small grammar and lexicon for the end-to-end tests: "the dog barks",
+// "the cat sleeps"; the verb phrase needs the tense PRES.
+inline const char* testGrammar() {
+  return "(<START> ==> (<S>) (x1 = x0))\n"
+         "(<S> ==> (<NP> <VP>) ((x1 = (x0 subj)) (x2 = x0)))\n"
+         "(<NP> ==> (\"the\" <N>) (x2 = x0))\n"
+         "(<N> ==> (%) ((x1 <= (get-lex (x0 pred) n)) ((x1 value) <= (x1 form))))\n"
+         "(<VP> ==> (%) (((x0 tense) =c pres) (x1 <= (get-lex (x0 pred) v))\n"
+         "               ((x1 value) <= (x1 form))))\n";
+}
+inline const char* testLexicon() {
+  return "(dog ((cat n) (form \"dog\")))\n"
+         "(cat ((cat n) (form \"cat\")))\n"
+         "(barks ((cat v) (form \"barks\")))\n"
+         "(sleeps ((cat v) (form \"sleeps\")))\n";
+}
+
+// A fresh directory holding test.gra, test.lex and test.ini (which loads
+// both into the lexicon of ENG, unless another text is given).
+inline std::string project(const std::string& name,
+                           const std::string& ini =
+                               "genlang ENG\nloadlex test\nload test\n") {
+  std::string d = tempDir(name);
+  writeFile(d + "/test.gra", testGrammar());
+  writeFile(d + "/test.lex", testLexicon());
+  writeFile(d + "/test.ini", ini);
+  return d;
+}
+
 // A connected TCP client socket to 127.0.0.1:port, or -1.
 inline int connectTo(int port, int timeoutSeconds = 30) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);

@@ -31,29 +31,7 @@ const std::string kUsage =
     "-t tracing_mode\t\t: Turn on tracing in batch mode (rule|fs|eq|off).\n\n"
     "-h\t\t\t: Print help.\n";
 
-// A small grammar and lexicon: "the dog barks" and friends.
-const char* kGrammar =
-    "(<START> ==> (<S>) (x1 = x0))\n"
-    "(<S> ==> (<NP> <VP>) ((x1 = (x0 subj)) (x2 = x0)))\n"
-    "(<NP> ==> (\"the\" <N>) (x2 = x0))\n"
-    "(<N> ==> (%) ((x1 <= (get-lex (x0 pred) n)) ((x1 value) <= (x1 form))))\n"
-    "(<VP> ==> (%) (((x0 tense) =c pres) (x1 <= (get-lex (x0 pred) v))\n"
-    "               ((x1 value) <= (x1 form))))\n";
-const char* kLexicon =
-    "(dog ((cat n) (form \"dog\")))\n"
-    "(cat ((cat n) (form \"cat\")))\n"
-    "(barks ((cat v) (form \"barks\")))\n"
-    "(sleeps ((cat v) (form \"sleeps\")))\n";
-
-// A directory holding test.gra, test.lex and test.ini (which loads both).
-std::string project(const std::string& name,
-                    const std::string& ini = "genlang ENG\nloadlex test\nload test\n") {
-  std::string d = e2e::tempDir(name);
-  writeFile(d + "/test.gra", kGrammar);
-  writeFile(d + "/test.lex", kLexicon);
-  writeFile(d + "/test.ini", ini);
-  return d;
-}
+using e2e::project;
 
 const char* kDogBarks = "((pred barks) (tense pres) (subj ((pred dog))))";
 const char* kCatSleeps = "((pred sleeps) (tense pres) (subj ((pred cat))))";

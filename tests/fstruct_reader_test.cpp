@@ -17,19 +17,9 @@ using namespace UKernel;
 using testutil::P;
 using testutil::V;
 
+using readertest::CoutCapture;
+
 namespace {
-
-// Redirects std::cout into a string for its lifetime.
-class CoutCapture {
- public:
-  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~CoutCapture() { std::cout.rdbuf(old_); }
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
 
 struct Read {
   std::vector<std::string> results;

@@ -13,18 +13,9 @@
 
 using namespace UKernel;
 
+using readertest::CoutCapture;
+
 namespace {
-
-class CoutCapture {
- public:
-  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~CoutCapture() { std::cout.rdbuf(old_); }
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
 
 struct Loaded {
   std::string printed;  // the lexicon's printed form afterwards

@@ -76,6 +76,20 @@ private:
   std::streambuf* old_;
 };
 
+// Redirects std::cout into a string for its lifetime.
+class CoutCapture {
+public:
+  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
+  ~CoutCapture() { std::cout.rdbuf(old_); }
+  CoutCapture(const CoutCapture&) = delete;
+  CoutCapture& operator=(const CoutCapture&) = delete;
+  std::string text() const { return buffer_.str(); }
+
+private:
+  std::ostringstream buffer_;
+  std::streambuf* old_;
+};
+
 inline std::vector<std::string> splitLines(const std::string& s) {
   std::vector<std::string> lines;
   std::istringstream in(s);

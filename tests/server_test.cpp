@@ -16,30 +16,11 @@ using e2e::writeFile;
 
 namespace {
 
-const char* kGrammar =
-    "(<START> ==> (<S>) (x1 = x0))\n"
-    "(<S> ==> (<NP> <VP>) ((x1 = (x0 subj)) (x2 = x0)))\n"
-    "(<NP> ==> (\"the\" <N>) (x2 = x0))\n"
-    "(<N> ==> (%) ((x1 <= (get-lex (x0 pred) n)) ((x1 value) <= (x1 form))))\n"
-    "(<VP> ==> (%) (((x0 tense) =c pres) (x1 <= (get-lex (x0 pred) v))\n"
-    "               ((x1 value) <= (x1 form))))\n";
-const char* kLexicon =
-    "(dog ((cat n) (form \"dog\")))\n"
-    "(cat ((cat n) (form \"cat\")))\n"
-    "(barks ((cat v) (form \"barks\")))\n"
-    "(sleeps ((cat v) (form \"sleeps\")))\n";
-
 const std::string kDogBarks = "((pred barks) (tense pres) (subj ((pred dog))))";
 const std::string kCatSleeps = "((pred sleeps) (tense pres) (subj ((pred cat))))";
 const std::string kPast = "((pred slept) (tense past) (subj ((pred cat))))";
 
-std::string serverDir(const std::string& name) {
-  std::string d = e2e::tempDir(name);
-  writeFile(d + "/test.gra", kGrammar);
-  writeFile(d + "/test.lex", kLexicon);
-  writeFile(d + "/test.ini", "genlang ENG\nloadlex test\nload test\n");
-  return d;
-}
+std::string serverDir(const std::string& name) { return e2e::project(name); }
 
 // Sends the pieces (pausing between them), then half-closes when asked,
 // and returns everything the server sent back.
