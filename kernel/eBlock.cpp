@@ -172,18 +172,14 @@ bool EBlockOr::run(FSRegisters& live) const {
   if (!children || children->empty()) return true;
   if (maxRegister >= live.size()) return false;
   bool result = false;
-  struct Kept {
-    const _EBlockBase* alternative;
-    FSRegisters registers;
-  };
-  std::list<Kept> kept;
+  std::list<_LocalFSRegsEntry> kept;
   for (const _EBlockBase* a : *children) {
     if (a->modified.empty()) {
       if (a->run(live)) result = true;
       continue;
     }
-    kept.push_back(Kept{a, FSRegisters()});
-    Kept& k = kept.back();
+    kept.push_back(_LocalFSRegsEntry{a, FSRegisters()});
+    _LocalFSRegsEntry& k = kept.back();
     k.registers.copy(live, a->maxRegister + 1);
     if (a->run(k.registers)) {
       result = true;
@@ -195,7 +191,7 @@ bool EBlockOr::run(FSRegisters& live) const {
   // Every alternative that touches a register must agree on whether its
   // root holds a value.
   std::vector<int> atomic(live.size(), -1);
-  for (const Kept& k : kept) {
+  for (const _LocalFSRegsEntry& k : kept) {
     for (unsigned i : k.alternative->modified) {
       int a = k.registers[i].root()->value.isAtomic() ? 1 : 0;
       if (atomic[i] == -1) {
@@ -206,7 +202,7 @@ bool EBlockOr::run(FSRegisters& live) const {
     }
   }
   std::vector<bool> replaced(live.size(), false);
-  for (const Kept& k : kept) {
+  for (const _LocalFSRegsEntry& k : kept) {
     for (unsigned i : k.alternative->modified) {
       if (!replaced[i]) {
         live[i].clear(live[i].rootIt());

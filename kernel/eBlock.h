@@ -97,6 +97,13 @@ class EBlockEor : public EBlockMain {
   void print(std::ostream& os) const override;
 };
 
+// One alternative of an "*OR*" run that held, with its private register
+// copies.
+struct _LocalFSRegsEntry {
+  const _EBlockBase* alternative;
+  FSRegisters registers;
+};
+
 struct _CaseEntry {
   Value value;
   _EBlockBase::BlockList::iterator block;
