@@ -70,7 +70,11 @@ void Tavrin::runServer(int port) {
     perror("bind");
     exit(1);
   }
-  if (listen(listener, 10) < 0) {
+  // A short queue overflows when many clients connect at once: the kernel
+  // then drops handshakes and falls back to SYN cookies, and a connection
+  // set up from a cookie after its first data segment was dropped loses
+  // the start of its request.
+  if (listen(listener, SOMAXCONN) < 0) {
     perror("listen");
     exit(1);
   }
