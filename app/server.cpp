@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +70,11 @@ void Tavrin::runServer(int port) {
     perror("bind");
     exit(1);
   }
-  if (listen(listener, 10) < 0) {
+  // A short queue overflows when many clients connect at once: the kernel
+  // then drops handshakes and falls back to SYN cookies, and a connection
+  // set up from a cookie after its first data segment was dropped loses
+  // the start of its request.
+  if (listen(listener, SOMAXCONN) < 0) {
     perror("listen");
     exit(1);
   }
@@ -118,11 +123,16 @@ void Tavrin::serveConnection(int connection) {
   setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   std::string request;
   char buffer[2048];
-  for (;;) {
-    ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+  // Every byte received counts towards the limit, also those a NUL byte
+  // keeps out of the request text; the limit is never overrun.
+  std::size_t received = 0;
+  while (received < maxRequestBytes) {
+    std::size_t wanted = std::min(sizeof buffer, maxRequestBytes - received);
+    ssize_t n = recv(connection, buffer, wanted, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     std::size_t len = static_cast<std::size_t>(n);
+    received += len;
     std::size_t textLen = strnlen(buffer, len);
     std::string chunk(buffer, textLen);
     std::cout << "Buffer " << chunk << std::endl;
@@ -131,7 +141,6 @@ void Tavrin::serveConnection(int connection) {
       std::cout << "Found newline.  Should be done now" << std::endl;
       break;
     }
-    if (request.size() >= maxRequestBytes) break;
   }
   if (request.compare(0, 5, "genf\t") == 0) {
     std::vector<std::string> sentences;
