@@ -255,6 +255,46 @@ TEST(Tree, CopyAndAssignAreDeep) {
   checkCount(v);
 }
 
+// Copies, deletions and depth shifts of trees wider than the walks keep
+// in place: a root with 100 children, each with 3 children of its own.
+TEST(Tree, WideTreesCopyDeleteAndShift) {
+  STree t;
+  STree::iterator r = t.insert(STree::diterator(), "r");
+  std::string expected = "r(";
+  for (int i = 0; i < 100; ++i) {
+    STree::iterator c = t.insert(STree::diterator(nullptr, r.node), "c" + std::to_string(i));
+    for (int j = 0; j < 3; ++j)
+      t.insert(STree::diterator(nullptr, c.node), "l" + std::to_string(i) + "_" + std::to_string(j));
+    if (i > 0) expected += " ";
+    expected += "c" + std::to_string(i) + "(l" + std::to_string(i) + "_0 l" +
+                std::to_string(i) + "_1 l" + std::to_string(i) + "_2)";
+  }
+  expected += ")";
+  ASSERT_EQ(dump(t.root), expected);
+  EXPECT_EQ(t.count, 401);
+  STree u(t);
+  EXPECT_EQ(dump(u.root), expected);
+  checkCount(u);
+  // Copied below a leaf of itself, then demoted and promoted again: every
+  // depth is checked by dump.
+  SNode* leaf = u.root->firstChild()->firstChild();
+  u.insert(STree::diterator(nullptr, leaf), STree::const_iterator(u.root));
+  EXPECT_EQ(u.count, 802);
+  checkCount(u);
+  STree::diterator pos(u.root, nullptr);
+  u.demote(pos, "top");
+  EXPECT_EQ(dump(u.root).substr(0, 6), "top(r(");
+  STree::diterator back(u.root->firstChild(), u.root);
+  u.promote(back);
+  EXPECT_EQ(u.root->depth, 0);
+  checkCount(u);
+  u.erase(STree::diterator(u.root->firstChild(), u.root));
+  EXPECT_EQ(u.count, 802 - 4 - 401);
+  checkCount(u);
+  u.clear();
+  EXPECT_EQ(dump(t.root), expected);
+}
+
 TEST(UnorderedTree, ChildrenInIndexOrder) {
   typedef _TreeBase<int, _UTreeNode<int> > UTree;
   UTree t;

@@ -644,9 +644,52 @@ class _TreeBase {
   std::int32_t count;
 
  private:
+  // The pending nodes of a copy or delete walk: held in place for the
+  // usual small walks, so that a walk allocates nothing, and moved to the
+  // heap only when they outgrow that room.
+  class WalkStack {
+   public:
+    WalkStack() : size(0) {}
+    WalkStack(const WalkStack&) = delete;
+    WalkStack& operator=(const WalkStack&) = delete;
+
+    bool empty() const { return size == 0; }
+    Node* back() const {
+      return size <= inPlace ? held[size - 1] : spilled.back();
+    }
+    void push_back(Node* n) {
+      if (size < inPlace) {
+        held[size] = n;
+      } else {
+        if (size == inPlace) spilled.assign(held, held + inPlace);
+        spilled.push_back(n);
+      }
+      ++size;
+    }
+    void pop_back() {
+      if (size > inPlace) {
+        spilled.pop_back();
+        if (size == inPlace + 1) spilled.clear();
+      }
+      --size;
+    }
+
+   private:
+    static const std::size_t inPlace = 32;
+    Node* held[inPlace];
+    std::vector<Node*> spilled;
+    std::size_t size;
+  };
+
   static Node* copySubtree(Node* src, std::int32_t shift,
                            std::int32_t& copied) {
-    std::vector<Node*> stack;
+    if (!src->hasChildren()) {
+      Node* c = new Node(src->value);
+      c->depth = src->depth + shift;
+      ++copied;
+      return c;
+    }
+    WalkStack stack;
     typedef _TreeIterator<T, const T&, const T*, PostorderAgenda<Node>, Node,
                           Cmp>
         Post;
@@ -668,8 +711,13 @@ class _TreeBase {
 
   // Deletes a node (already unlinked or the root) with its subtree.
   static std::int32_t deleteSubtree(Node* n) {
+    if (!n->hasChildren()) {
+      delete n;
+      return 1;
+    }
     std::int32_t deleted = 0;
-    std::vector<Node*> todo(1, n);
+    WalkStack todo;
+    todo.push_back(n);
     while (!todo.empty()) {
       Node* x = todo.back();
       todo.pop_back();
@@ -682,7 +730,8 @@ class _TreeBase {
   }
 
   static void shiftDepth(Node* n, int by) {
-    std::vector<Node*> todo(1, n);
+    WalkStack todo;
+    todo.push_back(n);
     while (!todo.empty()) {
       Node* x = todo.back();
       todo.pop_back();
