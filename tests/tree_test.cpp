@@ -2,7 +2,10 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "toolbox/pool.h"
 #include "toolbox/tree.h"
 #include "toolbox/treeIso.h"
 
@@ -356,4 +359,38 @@ TEST(TreeIsomorphism, OrderedAndUnorderedNodes) {
   EXPECT_TRUE(iso("5", "5"));
   EXPECT_FALSE(iso("5", "6"));
   EXPECT_FALSE(iso("1(2)", "1(2(3))"));
+}
+
+// Pooled objects: many at once, released in another order, and on two
+// threads; containers over the pool allocator.
+namespace {
+struct Cell : Toolbox::Pooled<Cell> {
+  explicit Cell(int v) : value(v) {}
+  int value;
+  char pad[40];
+};
+}  // namespace
+
+TEST(Pool, ObjectsAndContainers) {
+  auto work = [](int seed, bool& ok) {
+    std::vector<Cell*> cells;
+    for (int i = 0; i < 5000; ++i) cells.push_back(new Cell(seed + i));
+    for (std::size_t i = 0; i < cells.size(); i += 2) delete cells[i];
+    for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = new Cell(seed + static_cast<int>(i));
+    ok = true;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      ok = ok && cells[i]->value == seed + static_cast<int>(i);
+      delete cells[i];
+    }
+    std::list<int, PoolAllocator<int> > l;
+    for (int i = 0; i < 1000; ++i) l.push_back(i);
+    l.remove_if([](int v) { return v % 3 == 0; });
+    ok = ok && l.size() == 666 && l.front() == 1 && l.back() == 998;
+  };
+  bool a = false, b = false;
+  std::thread t(work, 1000000, std::ref(b));
+  work(0, a);
+  t.join();
+  EXPECT_TRUE(a);
+  EXPECT_TRUE(b);
 }

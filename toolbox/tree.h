@@ -19,6 +19,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "pool.h"
+
 namespace Toolbox {
 
 // Compares two values through pointers with Cmp.
@@ -30,15 +32,18 @@ struct _PtrCmp {
 // ---------------------------------------------------------------------------
 // Nodes
 
-// An ordered node: children in a list and in an index by value.
+// An ordered node: children in a list and in an index by value. Nodes
+// and the cells of both come from the pools.
 template <class T, class Cmp = std::less<T> >
-class _TreeNode {
+class _TreeNode : public Pooled<_TreeNode<T, Cmp> > {
  public:
   typedef _TreeNode Node;
-  typedef std::list<Node*> ChildList;
+  typedef std::list<Node*, PoolAllocator<Node*> > ChildList;
   // The child index: key is a pointer to a child's value. Equal keys keep
   // their insertion order.
-  typedef std::multimap<const T*, Node*, _PtrCmp<T, Cmp> > _DMap;
+  typedef std::multimap<const T*, Node*, _PtrCmp<T, Cmp>,
+                        PoolAllocator<std::pair<const T* const, Node*> > >
+      _DMap;
 
   explicit _TreeNode(const T& v) : parent(nullptr), depth(0), value(v) {}
   _TreeNode(const _TreeNode&) = delete;
@@ -119,10 +124,12 @@ class _TreeNode {
 // An unordered node: the index is the only record of the children, which
 // are enumerated in index order.
 template <class T, class Cmp = std::less<T> >
-class _UTreeNode {
+class _UTreeNode : public Pooled<_UTreeNode<T, Cmp> > {
  public:
   typedef _UTreeNode Node;
-  typedef std::multimap<const T*, Node*, _PtrCmp<T, Cmp> > _DMap;
+  typedef std::multimap<const T*, Node*, _PtrCmp<T, Cmp>,
+                        PoolAllocator<std::pair<const T* const, Node*> > >
+      _DMap;
 
   explicit _UTreeNode(const T& v) : parent(nullptr), depth(0), value(v) {}
   _UTreeNode(const _UTreeNode&) = delete;
