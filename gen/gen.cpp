@@ -30,22 +30,23 @@ bool indexedAsCopied(const Node* n) {
   return true;
 }
 
-// Is the Value node exactly what a copy of the other would be: the same
-// symbols node for node, children in the same order, both indexed as a
-// copy indexes them?
+// Is the Value node exactly what a copy of the other (itself made by a
+// copy) would be: the same symbols node for node, children in the same
+// order, indexed as a copy indexes them?
 bool sameValueNodes(const UKernel::Value::Node* a,
                     const UKernel::Value::Node* b) {
   if (a->value != b->value || a->size() != b->size()) return false;
-  if (!indexedAsCopied(a) || !indexedAsCopied(b)) return false;
+  if (!indexedAsCopied(a)) return false;
   for (const UKernel::Value::Node *x = a->firstChild(), *y = b->firstChild();
        x; x = x->next(), y = y->next())
     if (!sameValueNodes(x, y)) return false;
   return true;
 }
 
-// Is the f-structure node exactly what a copy of the other would be: the
-// same tree node for node, children in the same order, with the same
-// names, atomic flags and Values, both indexed as a copy indexes them?
+// Is the f-structure node exactly what a copy of the other (itself made by
+// a copy) would be: the same tree node for node, children in the same
+// order, with the same names, atomic flags and Values, indexed as a copy
+// indexes them?
 bool sameNodes(const FStruc::Node* a, const FStruc::Node* b) {
   const UKernel::Feature& fa = a->value;
   const UKernel::Feature& fb = b->value;
@@ -58,14 +59,15 @@ bool sameNodes(const FStruc::Node* a, const FStruc::Node* b) {
     if ((va == nullptr) != (vb == nullptr)) return false;
     if (va && !sameValueNodes(va, vb)) return false;
   }
-  if (!indexedAsCopied(a) || !indexedAsCopied(b)) return false;
+  if (!indexedAsCopied(a)) return false;
   for (const FStruc::Node *x = a->firstChild(), *y = b->firstChild(); x;
        x = x->next(), y = y->next())
     if (!sameNodes(x, y)) return false;
   return true;
 }
 
-// Would FStruc::copy(original) change nothing in fs?
+// Would FStruc::copy(original) change nothing in fs? The original is an
+// item's f-structure: made by a copy and never changed.
 bool sameAsCopy(const FStruc& fs, const FStruc& original) {
   const FStruc::Node* a = fs.root();
   const FStruc::Node* b = original.root();
