@@ -182,20 +182,18 @@ bool Generator::expand(std::string& out) {
   } else if (!retry || !sameAsCopy(x0, t.fstruc)) {
     x0.copy(t.fstruc);
   }
-  std::vector<unsigned> shown(1, 0);
+  // The registers a trace shows: X0 and those of the categories and "%".
+  if (tracing) openRegisters.assign(1, 0);
   unsigned i = 1;
   for (const RLiteral& l : rhs) {
     if (l.nonTerminal || l.symbol == UKernel::symWildcard) {
       regs[i].makeEmpty();
-      shown.push_back(i);
+      if (tracing) openRegisters.push_back(i);
     }
     ++i;
   }
 
-  if (tracing) {
-    openRegisters = shown;
-    callLine(t);
-  }
+  if (tracing) callLine(t);
   bool ok = rule.body.block.run(regs);
   if (!ok) {
     x0AfterFailure = true;
@@ -204,10 +202,10 @@ bool Generator::expand(std::string& out) {
 
   // Push the items, the last first, so that the first is on top.
   unsigned mark = static_cast<unsigned>(out.size());
-  std::vector<RLiteral> items(rhs.begin(), rhs.end());
   bool lexical = rule.body.lexical;
-  for (unsigned k = n; k >= 1; --k) {
-    const RLiteral& l = items[k - 1];
+  Toolbox::RHS<RLiteral>::const_reverse_iterator item = rhs.rbegin();
+  for (unsigned k = n; k >= 1; --k, ++item) {
+    const RLiteral& l = *item;
     bool space = !lexical && k != n;
     if (l.nonTerminal) {
       pushNonTerminal(l.symbol, regs[k], static_cast<int>(n - k + 1), mark,
