@@ -159,16 +159,107 @@ struct ChildRun {
   int status = 0;
 };
 
-ChildRun runChild(const std::vector<std::string>& args) {
+// A program's peak memory (ru_maxrss) counts what its process held before
+// it executed the program: a child forked from this process would report
+// at least this process's size. The measured programs are therefore
+// started by a launcher forked at start-up, while this process is small.
+// It reads an argument list from a pipe, runs the program, and answers
+// with its time, peak memory and exit status.
+struct Launcher {
+  pid_t pid = -1;
+  int commands = -1;
+  int results = -1;
+};
+
+bool readAll(int fd, void* data, std::size_t n) {
+  char* p = static_cast<char*>(data);
+  while (n > 0) {
+    ssize_t r = read(fd, p, n);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+bool writeAll(int fd, const void* data, std::size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t r = write(fd, p, n);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+Launcher startLauncher() {
+  int cmd[2], res[2];
+  if (pipe(cmd) != 0 || pipe(res) != 0) {
+    perror("pipe");
+    std::exit(1);
+  }
+  std::cout.flush();
+  std::fflush(stdout);
+  Launcher l;
+  l.pid = fork();
+  if (l.pid < 0) {
+    perror("fork");
+    std::exit(1);
+  }
+  if (l.pid > 0) {
+    close(cmd[0]);
+    close(res[1]);
+    l.commands = cmd[1];
+    l.results = res[0];
+    return l;
+  }
+  close(cmd[1]);
+  close(res[0]);
+  for (;;) {
+    std::uint32_t argc = 0;
+    if (!readAll(cmd[0], &argc, sizeof argc) || argc == 0) _exit(0);
+    std::vector<std::string> args(argc);
+    for (std::string& a : args) {
+      std::uint32_t len = 0;
+      if (!readAll(cmd[0], &len, sizeof len)) _exit(1);
+      a.resize(len);
+      if (len > 0 && !readAll(cmd[0], &a[0], len)) _exit(1);
+    }
+    ChildRun r;
+    Clock::time_point t0 = Clock::now();
+    pid_t pid = spawn(args);
+    struct rusage ru;
+    std::memset(&ru, 0, sizeof ru);
+    wait4(pid, &r.status, 0, &ru);
+    r.seconds = secondsSince(t0);
+    r.maxRssKiB = ru.ru_maxrss;
+    if (!writeAll(res[1], &r, sizeof r)) _exit(1);
+  }
+}
+
+ChildRun runChild(Launcher& l, const std::vector<std::string>& args) {
+  std::uint32_t argc = static_cast<std::uint32_t>(args.size());
+  bool ok = writeAll(l.commands, &argc, sizeof argc);
+  for (const std::string& a : args) {
+    std::uint32_t len = static_cast<std::uint32_t>(a.size());
+    ok = ok && writeAll(l.commands, &len, sizeof len) &&
+         writeAll(l.commands, a.data(), a.size());
+  }
   ChildRun r;
-  Clock::time_point t0 = Clock::now();
-  pid_t pid = spawn(args);
-  struct rusage ru;
-  std::memset(&ru, 0, sizeof ru);
-  wait4(pid, &r.status, 0, &ru);
-  r.seconds = secondsSince(t0);
-  r.maxRssKiB = ru.ru_maxrss;
+  if (!ok || !readAll(l.results, &r, sizeof r)) {
+    std::cerr << "the launcher failed" << std::endl;
+    r.status = -1;
+  }
   return r;
+}
+
+void stopLauncher(Launcher& l) {
+  std::uint32_t zero = 0;
+  writeAll(l.commands, &zero, sizeof zero);
+  close(l.commands);
+  close(l.results);
+  waitpid(l.pid, nullptr, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -417,6 +508,7 @@ int main(int argc, char** argv) {
 
   int floorPort = 0;
   pid_t floorServer = startFloorServer(floorPort);
+  Launcher launcher = startLauncher();
 
   if (keep.empty()) {
     char tmpl[] = "/tmp/tavrin-bench-XXXXXX";
@@ -440,7 +532,10 @@ int main(int argc, char** argv) {
   writeFile("bench.ini",
             "genlang AUX\nloadlex " + inDir("aux") + "\ngenlang ENG\nloadlex " +
                 inDir("eng") + "\nload " + inDir("bench") + "\n");
-  writeFile("floor.ini", "genlang ENG\nload " + inDir("floor") + "\n");
+  // The floor loads the same lexicons: it differs only in the grammar.
+  writeFile("floor.ini",
+            "genlang AUX\nloadlex " + inDir("aux") + "\ngenlang ENG\nloadlex " +
+                inDir("eng") + "\nload " + inDir("floor") + "\n");
   // The doubled count repeats the base file and adds as many again; the
   // doubled size has four clauses per f-structure instead of two.
   std::vector<std::string> base = Bench::fstructures(sizes, 2 * count, 2, seed);
@@ -498,10 +593,10 @@ int main(int argc, char** argv) {
 
   // ---- the program itself: batch mode, for its peak memory
   const std::string out = inDir("out.txt");
-  ChildRun prog = runChild({TAVRIN_BINARY, "-f", inDir("bench.ini"), "-if",
+  ChildRun prog = runChild(launcher, {TAVRIN_BINARY, "-f", inDir("bench.ini"), "-if",
                             inDir("fs-n.fs"), "-of", out});
   std::uint64_t progSum = checksum(readLines(out));
-  ChildRun progFloor = runChild({TAVRIN_BINARY, "-f", inDir("floor.ini"), "-if",
+  ChildRun progFloor = runChild(launcher, {TAVRIN_BINARY, "-f", inDir("floor.ini"), "-if",
                                  inDir("fs-n.fs"), "-of", inDir("floor.txt")});
 
   // ---- the server
@@ -520,6 +615,7 @@ int main(int argc, char** argv) {
   kill(floorServer, SIGTERM);
   waitpid(floorServer, nullptr, 0);
 
+  stopLauncher(launcher);
   struct rusage self;
   getrusage(RUSAGE_SELF, &self);
 
@@ -536,8 +632,8 @@ int main(int argc, char** argv) {
       floorRun.seconds / n * 1e6, "us");
   row("batch fork, us per f-structure", fork.seconds / n * 1e6,
       floorRun.seconds / n * 1e6, "us");
-  row("tavrin -if/-of (fork), us per f-structure", prog.seconds / n * 1e6,
-      progFloor.seconds / n * 1e6, "us (with start-up and loading)");
+  row("tavrin -if/-of, us per f-structure", prog.seconds / n * 1e6,
+      progFloor.seconds / n * 1e6, "us (fork mode; start-up and loading included)");
   row("tavrin -if/-of, peak memory", prog.maxRssKiB / 1024.0,
       progFloor.maxRssKiB / 1024.0, "MiB (ru_maxrss)");
   row("lexicon load, ms per MiB", lexSeconds * 1e3 / (lexBytes / 1048576),
