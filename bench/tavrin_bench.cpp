@@ -5,11 +5,16 @@
 //
 //   tavrin_bench [--count N] [--requests N] [--small] [--keep DIR]
 //
-// --count: f-structures in the base batch file (default 10000); the
+// --count: f-structures in the base batch file (default 20000); the
 // scaling runs read twice as many, and as many of twice the size.
 // --requests: server requests per server measured (default 2000).
 // --small: --count 1000 --requests 400.
 // --keep: write the inputs into DIR and leave them there.
+//
+// Batch, loading and whole-program figures are processor time (user and
+// system, from getrusage), so that other work on the machine disturbs them
+// little; the server figures are wall-clock time. The load average is
+// printed with the results.
 //
 // The f-structure reader writes a line on standard output for every
 // f-structure it reads. During every batch run standard output (file
@@ -50,6 +55,15 @@ typedef std::chrono::steady_clock Clock;
 
 double secondsSince(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+double seconds(const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; }
+
+// The processor time (user and system) this process has used so far.
+double cpuNow() {
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return seconds(ru.ru_utime) + seconds(ru.ru_stime);
 }
 
 // ---------------------------------------------------------------------------
@@ -154,7 +168,7 @@ pid_t spawn(const std::vector<std::string>& args) {
 }
 
 struct ChildRun {
-  double seconds = 0;
+  double seconds = 0;  // processor time, user and system
   long maxRssKiB = 0;
   int status = 0;
 };
@@ -227,12 +241,11 @@ Launcher startLauncher() {
       if (len > 0 && !readAll(cmd[0], &a[0], len)) _exit(1);
     }
     ChildRun r;
-    Clock::time_point t0 = Clock::now();
     pid_t pid = spawn(args);
     struct rusage ru;
     std::memset(&ru, 0, sizeof ru);
     wait4(pid, &r.status, 0, &ru);
-    r.seconds = secondsSince(t0);
+    r.seconds = seconds(ru.ru_utime) + seconds(ru.ru_stime);
     r.maxRssKiB = ru.ru_maxrss;
     if (!writeAll(res[1], &r, sizeof r)) _exit(1);
   }
@@ -419,7 +432,7 @@ bool waitForServer(int port, double limitSeconds) {
 // Batch runs in this process, through Tavrin::generateFromFStructureFile.
 
 struct BatchRun {
-  double seconds = 0;
+  double seconds = 0;  // processor time, user and system
   std::size_t sentences = 0;
   std::uint64_t sum = 0;
 };
@@ -430,9 +443,9 @@ BatchRun batch(Tavrin& app, const std::string& file, const char* mode) {
   app.mode = mode;
   {
     Silence quiet;
-    Clock::time_point t0 = Clock::now();
+    double t0 = cpuNow();
     app.generateFromFStructureFile(inDir(file), out, "off");
-    r.seconds = secondsSince(t0);
+    r.seconds = cpuNow() - t0;
   }
   r.sentences = out.size();
   r.sum = checksum(out);
@@ -446,9 +459,9 @@ BatchRun batch(Tavrin& app, const std::string& file, const char* mode) {
 double bestOf3(const std::function<void()>& f) {
   double best = 1e30;
   for (int i = 0; i < 3; ++i) {
-    Clock::time_point t0 = Clock::now();
+    double t0 = cpuNow();
     f();
-    double s = secondsSince(t0);
+    double s = cpuNow() - t0;
     if (s < best) best = s;
   }
   return best;
@@ -475,6 +488,14 @@ void row(const std::string& what, double figure, double floor,
             << "  " << unit << "\n";
 }
 
+// The one-minute load average of the machine.
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string first;
+  in >> first;
+  return first.empty() ? "unknown" : first;
+}
+
 void usage() {
   std::cout << "usage: tavrin_bench [--count N] [--requests N] [--small] "
                "[--keep DIR]\n";
@@ -483,7 +504,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  unsigned count = 10000;
+  unsigned count = 20000;
   unsigned requests = 2000;
   std::string keep;
   for (int i = 1; i < argc; ++i) {
@@ -544,7 +565,8 @@ int main(int argc, char** argv) {
   writeFStructures("fs-n.fs", base);
   writeFStructures("fs-big.fs", Bench::fstructures(sizes, count, 4, seed + 1));
 
-  std::cout << "Tavrin benchmark: inputs in " << dir << "\n";
+  std::cout << "Tavrin benchmark: inputs in " << dir << "; load average "
+            << loadAverage() << "\n";
 
   // ---- loading
   double lexSeconds = bestOf3([&] {
@@ -621,6 +643,8 @@ int main(int argc, char** argv) {
 
   // ---- report
   const double n = count;
+  std::cout << "  (processor time, except the server: wall-clock; load average "
+            << loadAverage() << ")\n";
   std::cout << "  " << std::left << std::setw(38) << "figure" << std::right
             << std::setw(12) << "value" << std::setw(12) << "floor"
             << std::setw(11) << "ratio" << "\n";
