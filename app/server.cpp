@@ -154,6 +154,10 @@ void Tavrin::serveConnection(int connection) {
     if (!sendAll(connection, reply)) perror("send");
   }
   close(connection);
+  // The child ends without running the destructors of static objects:
+  // freeing the symbol dictionary and the function table would only copy
+  // pages it shares with the server. What it wrote is flushed first.
   std::cout.flush();
-  exit(0);
+  fflush(stdout);
+  _exit(0);
 }

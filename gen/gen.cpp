@@ -16,6 +16,66 @@ const UKernel::Path& valuePath() {
   return p;
 }
 
+// A copy links a node's children last first, so that children under equal
+// keys stand in its index in the reverse of their order in the list. Does
+// the node's index show that layout?
+template <class Node>
+bool indexedAsCopied(const Node* n) {
+  if (n->size() < 2) return true;
+  auto e = n->index.begin();
+  for (auto p = e++; e != n->index.end(); p = e++) {
+    if (*p->first < *e->first) continue;  // keys differ: ordered by key
+    if (e->second != p->second->prev()) return false;
+  }
+  return true;
+}
+
+// Is the Value node exactly what a copy of the other (itself made by a
+// copy) would be: the same symbols node for node, children in the same
+// order, indexed as a copy indexes them?
+bool sameValueNodes(const UKernel::Value::Node* a,
+                    const UKernel::Value::Node* b) {
+  if (a->value != b->value || a->size() != b->size()) return false;
+  if (!indexedAsCopied(a)) return false;
+  for (const UKernel::Value::Node *x = a->firstChild(), *y = b->firstChild();
+       x; x = x->next(), y = y->next())
+    if (!sameValueNodes(x, y)) return false;
+  return true;
+}
+
+// Is the f-structure node exactly what a copy of the other (itself made by
+// a copy) would be: the same tree node for node, children in the same
+// order, with the same names, atomic flags and Values, indexed as a copy
+// indexes them?
+bool sameNodes(const FStruc::Node* a, const FStruc::Node* b) {
+  const UKernel::Feature& fa = a->value;
+  const UKernel::Feature& fb = b->value;
+  if (fa.name != fb.name || fa.atomic != fb.atomic || a->size() != b->size())
+    return false;
+  if ((fa.value == nullptr) != (fb.value == nullptr)) return false;
+  if (fa.value) {
+    const UKernel::Value::Node* va = fa.value->root;
+    const UKernel::Value::Node* vb = fb.value->root;
+    if ((va == nullptr) != (vb == nullptr)) return false;
+    if (va && !sameValueNodes(va, vb)) return false;
+  }
+  if (!indexedAsCopied(a)) return false;
+  for (const FStruc::Node *x = a->firstChild(), *y = b->firstChild(); x;
+       x = x->next(), y = y->next())
+    if (!sameNodes(x, y)) return false;
+  return true;
+}
+
+// Would FStruc::copy(original) change nothing in fs? The original is an
+// item's f-structure: made by a copy and never changed.
+bool sameAsCopy(const FStruc& fs, const FStruc& original) {
+  const FStruc::Node* a = fs.root();
+  const FStruc::Node* b = original.root();
+  if (!a || !b) return false;
+  if (fs.tree.count != original.tree.count) return false;
+  return sameNodes(a, b);
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& os, const _GStackEntry& e) {
@@ -69,6 +129,7 @@ void Generator::pushNonTerminal(const Symbol& category, const FStruc& fs,
 
 bool Generator::generate(const FStruc& fs, std::string& out) {
   stack.clear();
+  x0AfterFailure = false;
   depth = 1;
   pushNonTerminal(grammar->startSymbol, fs, 1, 0, false);
   bool failed = false;
@@ -112,34 +173,39 @@ bool Generator::expand(std::string& out) {
   if (n >= regs.size()) regs.add(n);
 
   FStruc& x0 = regs[0];
+  // The next rule of an item whose last rule failed: X0 need not be
+  // copied again when that rule's block left it as it was copied.
+  bool retry = x0AfterFailure;
+  x0AfterFailure = false;
   if (forking(t) && t.alternative.node) {
     x0 = FStruc::const_iterator(t.alternative.node);
-  } else {
+  } else if (!retry || !sameAsCopy(x0, t.fstruc)) {
     x0.copy(t.fstruc);
   }
-  std::vector<unsigned> shown(1, 0);
+  // The registers a trace shows: X0 and those of the categories and "%".
+  if (tracing) openRegisters.assign(1, 0);
   unsigned i = 1;
   for (const RLiteral& l : rhs) {
     if (l.nonTerminal || l.symbol == UKernel::symWildcard) {
       regs[i].makeEmpty();
-      shown.push_back(i);
+      if (tracing) openRegisters.push_back(i);
     }
     ++i;
   }
 
-  if (tracing) {
-    openRegisters = shown;
-    callLine(t);
-  }
+  if (tracing) callLine(t);
   bool ok = rule.body.block.run(regs);
-  if (!ok) return false;
+  if (!ok) {
+    x0AfterFailure = true;
+    return false;
+  }
 
   // Push the items, the last first, so that the first is on top.
   unsigned mark = static_cast<unsigned>(out.size());
-  std::vector<RLiteral> items(rhs.begin(), rhs.end());
   bool lexical = rule.body.lexical;
-  for (unsigned k = n; k >= 1; --k) {
-    const RLiteral& l = items[k - 1];
+  Toolbox::RHS<RLiteral>::const_reverse_iterator item = rhs.rbegin();
+  for (unsigned k = n; k >= 1; --k, ++item) {
+    const RLiteral& l = *item;
     bool space = !lexical && k != n;
     if (l.nonTerminal) {
       pushNonTerminal(l.symbol, regs[k], static_cast<int>(n - k + 1), mark,
@@ -173,6 +239,8 @@ bool Generator::fail(std::string& out, bool pendingOutcome) {
       if (tracing && pendingOutcome) outcome(false);
       return true;
     }
+    // Anything but the next rule of the same item needs a fresh X0.
+    x0AfterFailure = false;
     if (t.hasRules && forking(t)) {
       ++t.alternative;
       if (t.alternative.node) {

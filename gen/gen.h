@@ -129,6 +129,11 @@ class Generator {
   void callLine(const _GStackEntry& e);
   void outcome(bool ok);
 
+  // Set when an expansion's block has just failed: until the stack
+  // changes, X0 holds what that block left of a copy of the item's
+  // f-structure.
+  bool x0AfterFailure = false;
+
   bool tracing = false;
   Verbosity level = showRule;
   // The open Call: its indentation m and the registers to show.

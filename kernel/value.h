@@ -7,12 +7,15 @@
 #include <ostream>
 
 #include "kernel/symbol.h"
+#include "toolbox/pool.h"
 #include "toolbox/tree.h"
 #include "toolbox/treeIso.h"
 
 namespace UKernel {
 
-class Value : public Toolbox::Tree<Symbol> {
+// Values are allocated one by one for every atomic feature: from the pool.
+class Value : public Toolbox::Tree<Symbol>,
+              public Toolbox::Pooled<Value> {
  public:
   typedef Toolbox::Tree<Symbol> Base;
   typedef Base::NodeType Node;

@@ -298,3 +298,49 @@ TEST(Generator, RegistersGrowForRulesBuiltInCode) {
   EXPECT_EQ(r.out, "A B C X");
   EXPECT_GE(g.registers.size(), 5u);
 }
+
+// A rule whose block changes X0 and then fails leaves nothing behind for
+// the category's next rule: each rule starts from the item's f-structure.
+TEST(Generator, EditsOfAFailedRuleToX0DoNotReachTheNextRule) {
+  Grammar g;
+  RuleBody& one = rule(g, "START", {"ONE"});
+  one.block.addBlock(setv(0, "B", "2"));
+  one.block.addBlock(check(0, "A", "9"));
+  rule(g, "START", {"TWO"}).block.addBlock(check(0, "B", "2"));
+  rule(g, "START", {"THREE"}).block.addBlock(setv(0, "B", "3"));
+  GenRun r = generate(g, F("((A 1))"));
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.out, "THREE");
+}
+
+// The same for a stack in X0: an element pushed by a failed rule is not
+// there for the next one, which pops the original top.
+TEST(Generator, PushOfAFailedRuleDoesNotReachTheNextRule) {
+  for (int fork = 0; fork <= 1; ++fork) {
+    Grammar g;
+    RuleBody& push = rule(g, "START", {"%"});
+    push.block.addBlock(
+        new EBlockMain(0, P("S"), F("((VALUE 3))"), Symbol::codePush));
+    push.block.addBlock(check(0, "B", "9"));
+    RuleBody& pop = rule(g, "START", {"%"});
+    pop.block.addBlock(new EBlockMain(1, Path(), 0, P("S"), Symbol::codePop));
+    GenRun r = generate(g, F("((S (*MULTIPLE* ((VALUE 1)) ((VALUE 2)))))"), -1,
+                        fork);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.out, "1") << "fork " << fork;
+  }
+}
+
+// And for a Value narrowed in place by a failed rule: the next rule sees
+// the disjunction again.
+TEST(Generator, ValueNarrowedByAFailedRuleIsWholeForTheNextRule) {
+  Grammar g;
+  RuleBody& one = rule(g, "START", {"ONE"});
+  one.block.addBlock(setv(0, "A", "1"));
+  one.block.addBlock(check(0, "B", "9"));
+  rule(g, "START", {"TWO"}).block.addBlock(check(0, "A", "2"));
+  rule(g, "START", {"THREE"});
+  GenRun r = generate(g, F("((A (*OR* 1 2)) (B 5))"));
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.out, "TWO");
+}

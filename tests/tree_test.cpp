@@ -2,7 +2,10 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "toolbox/pool.h"
 #include "toolbox/tree.h"
 #include "toolbox/treeIso.h"
 
@@ -255,6 +258,46 @@ TEST(Tree, CopyAndAssignAreDeep) {
   checkCount(v);
 }
 
+// Copies, deletions and depth shifts of trees wider than the walks keep
+// in place: a root with 100 children, each with 3 children of its own.
+TEST(Tree, WideTreesCopyDeleteAndShift) {
+  STree t;
+  STree::iterator r = t.insert(STree::diterator(), "r");
+  std::string expected = "r(";
+  for (int i = 0; i < 100; ++i) {
+    STree::iterator c = t.insert(STree::diterator(nullptr, r.node), "c" + std::to_string(i));
+    for (int j = 0; j < 3; ++j)
+      t.insert(STree::diterator(nullptr, c.node), "l" + std::to_string(i) + "_" + std::to_string(j));
+    if (i > 0) expected += " ";
+    expected += "c" + std::to_string(i) + "(l" + std::to_string(i) + "_0 l" +
+                std::to_string(i) + "_1 l" + std::to_string(i) + "_2)";
+  }
+  expected += ")";
+  ASSERT_EQ(dump(t.root), expected);
+  EXPECT_EQ(t.count, 401);
+  STree u(t);
+  EXPECT_EQ(dump(u.root), expected);
+  checkCount(u);
+  // Copied below a leaf of itself, then demoted and promoted again: every
+  // depth is checked by dump.
+  SNode* leaf = u.root->firstChild()->firstChild();
+  u.insert(STree::diterator(nullptr, leaf), STree::const_iterator(u.root));
+  EXPECT_EQ(u.count, 802);
+  checkCount(u);
+  STree::diterator pos(u.root, nullptr);
+  u.demote(pos, "top");
+  EXPECT_EQ(dump(u.root).substr(0, 6), "top(r(");
+  STree::diterator back(u.root->firstChild(), u.root);
+  u.promote(back);
+  EXPECT_EQ(u.root->depth, 0);
+  checkCount(u);
+  u.erase(STree::diterator(u.root->firstChild(), u.root));
+  EXPECT_EQ(u.count, 802 - 4 - 401);
+  checkCount(u);
+  u.clear();
+  EXPECT_EQ(dump(t.root), expected);
+}
+
 TEST(UnorderedTree, ChildrenInIndexOrder) {
   typedef _TreeBase<int, _UTreeNode<int> > UTree;
   UTree t;
@@ -316,4 +359,38 @@ TEST(TreeIsomorphism, OrderedAndUnorderedNodes) {
   EXPECT_TRUE(iso("5", "5"));
   EXPECT_FALSE(iso("5", "6"));
   EXPECT_FALSE(iso("1(2)", "1(2(3))"));
+}
+
+// Pooled objects: many at once, released in another order, and on two
+// threads; containers over the pool allocator.
+namespace {
+struct Cell : Toolbox::Pooled<Cell> {
+  explicit Cell(int v) : value(v) {}
+  int value;
+  char pad[40];
+};
+}  // namespace
+
+TEST(Pool, ObjectsAndContainers) {
+  auto work = [](int seed, bool& ok) {
+    std::vector<Cell*> cells;
+    for (int i = 0; i < 5000; ++i) cells.push_back(new Cell(seed + i));
+    for (std::size_t i = 0; i < cells.size(); i += 2) delete cells[i];
+    for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = new Cell(seed + static_cast<int>(i));
+    ok = true;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      ok = ok && cells[i]->value == seed + static_cast<int>(i);
+      delete cells[i];
+    }
+    std::list<int, PoolAllocator<int> > l;
+    for (int i = 0; i < 1000; ++i) l.push_back(i);
+    l.remove_if([](int v) { return v % 3 == 0; });
+    ok = ok && l.size() == 666 && l.front() == 1 && l.back() == 998;
+  };
+  bool a = false, b = false;
+  std::thread t(work, 1000000, std::ref(b));
+  work(0, a);
+  t.join();
+  EXPECT_TRUE(a);
+  EXPECT_TRUE(b);
 }

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "vFile.h"
@@ -17,27 +17,30 @@ namespace Toolbox {
 template <class Text>
 class TokenDict : public VFObject {
  public:
-  typedef std::map<Text, std::int32_t> TextIndex;
+  // Texts are looked up far more often than added: a hash index. Its
+  // entries never move, so the id table points at their texts.
+  typedef std::unordered_map<Text, std::int32_t> TextIndex;
 
   TokenDict() : count(0) {}
 
   // The text's id; a new text gets the next id.
   int addToken(const Text& text) {
+    typename TextIndex::const_iterator f = textIndex.find(text);
+    if (f != textIndex.end()) return f->second;
     std::pair<typename TextIndex::iterator, bool> r =
         textIndex.insert(typename TextIndex::value_type(text, count));
-    if (!r.second) return r.first->second;
-    idTable.push_back(r.first);
+    idTable.push_back(&r.first->first);
     return count++;
   }
 
   // The text stored for an id the dictionary has given.
-  const Text& text(int id) const { return idTable[id]->first; }
+  const Text& text(int id) const { return *idTable[id]; }
   int size() const { return count; }
 
   void writeToVFile(VFile& f) const override {
     _VFHelper<std::int32_t>::write(count, f);
     for (std::int32_t i = 0; i < count; ++i) {
-      const Text& t = idTable[i]->first;
+      const Text& t = *idTable[i];
       _VFHelper<char*>::write(t.data(), static_cast<std::int32_t>(t.size()),
                               f);
     }
@@ -64,14 +67,14 @@ class TokenDict : public VFObject {
       delete[] buf;
       std::pair<typename TextIndex::iterator, bool> r =
           textIndex.insert(typename TextIndex::value_type(t, i));
-      idTable.push_back(r.first);
+      idTable.push_back(&r.first->first);
       ++count;
     }
   }
 
  private:
   TextIndex textIndex;
-  std::vector<typename TextIndex::const_iterator> idTable;
+  std::vector<const Text*> idTable;
   std::int32_t count;
 };
 

@@ -19,6 +19,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "pool.h"
+
 namespace Toolbox {
 
 // Compares two values through pointers with Cmp.
@@ -30,15 +32,18 @@ struct _PtrCmp {
 // ---------------------------------------------------------------------------
 // Nodes
 
-// An ordered node: children in a list and in an index by value.
+// An ordered node: children in a list and in an index by value. Nodes
+// and the cells of both come from the pools.
 template <class T, class Cmp = std::less<T> >
-class _TreeNode {
+class _TreeNode : public Pooled<_TreeNode<T, Cmp> > {
  public:
   typedef _TreeNode Node;
-  typedef std::list<Node*> ChildList;
+  typedef std::list<Node*, PoolAllocator<Node*> > ChildList;
   // The child index: key is a pointer to a child's value. Equal keys keep
   // their insertion order.
-  typedef std::multimap<const T*, Node*, _PtrCmp<T, Cmp> > _DMap;
+  typedef std::multimap<const T*, Node*, _PtrCmp<T, Cmp>,
+                        PoolAllocator<std::pair<const T* const, Node*> > >
+      _DMap;
 
   explicit _TreeNode(const T& v) : parent(nullptr), depth(0), value(v) {}
   _TreeNode(const _TreeNode&) = delete;
@@ -119,10 +124,12 @@ class _TreeNode {
 // An unordered node: the index is the only record of the children, which
 // are enumerated in index order.
 template <class T, class Cmp = std::less<T> >
-class _UTreeNode {
+class _UTreeNode : public Pooled<_UTreeNode<T, Cmp> > {
  public:
   typedef _UTreeNode Node;
-  typedef std::multimap<const T*, Node*, _PtrCmp<T, Cmp> > _DMap;
+  typedef std::multimap<const T*, Node*, _PtrCmp<T, Cmp>,
+                        PoolAllocator<std::pair<const T* const, Node*> > >
+      _DMap;
 
   explicit _UTreeNode(const T& v) : parent(nullptr), depth(0), value(v) {}
   _UTreeNode(const _UTreeNode&) = delete;
@@ -644,9 +651,52 @@ class _TreeBase {
   std::int32_t count;
 
  private:
+  // The pending nodes of a copy or delete walk: held in place for the
+  // usual small walks, so that a walk allocates nothing, and moved to the
+  // heap only when they outgrow that room.
+  class WalkStack {
+   public:
+    WalkStack() : size(0) {}
+    WalkStack(const WalkStack&) = delete;
+    WalkStack& operator=(const WalkStack&) = delete;
+
+    bool empty() const { return size == 0; }
+    Node* back() const {
+      return size <= inPlace ? held[size - 1] : spilled.back();
+    }
+    void push_back(Node* n) {
+      if (size < inPlace) {
+        held[size] = n;
+      } else {
+        if (size == inPlace) spilled.assign(held, held + inPlace);
+        spilled.push_back(n);
+      }
+      ++size;
+    }
+    void pop_back() {
+      if (size > inPlace) {
+        spilled.pop_back();
+        if (size == inPlace + 1) spilled.clear();
+      }
+      --size;
+    }
+
+   private:
+    static const std::size_t inPlace = 32;
+    Node* held[inPlace];
+    std::vector<Node*> spilled;
+    std::size_t size;
+  };
+
   static Node* copySubtree(Node* src, std::int32_t shift,
                            std::int32_t& copied) {
-    std::vector<Node*> stack;
+    if (!src->hasChildren()) {
+      Node* c = new Node(src->value);
+      c->depth = src->depth + shift;
+      ++copied;
+      return c;
+    }
+    WalkStack stack;
     typedef _TreeIterator<T, const T&, const T*, PostorderAgenda<Node>, Node,
                           Cmp>
         Post;
@@ -668,8 +718,13 @@ class _TreeBase {
 
   // Deletes a node (already unlinked or the root) with its subtree.
   static std::int32_t deleteSubtree(Node* n) {
+    if (!n->hasChildren()) {
+      delete n;
+      return 1;
+    }
     std::int32_t deleted = 0;
-    std::vector<Node*> todo(1, n);
+    WalkStack todo;
+    todo.push_back(n);
     while (!todo.empty()) {
       Node* x = todo.back();
       todo.pop_back();
@@ -682,7 +737,8 @@ class _TreeBase {
   }
 
   static void shiftDepth(Node* n, int by) {
-    std::vector<Node*> todo(1, n);
+    WalkStack todo;
+    todo.push_back(n);
     while (!todo.empty()) {
       Node* x = todo.back();
       todo.pop_back();
