@@ -243,6 +243,8 @@ class FStruc {
   void rename(Node* n, const Symbol& name);
   void eraseNode(Node* n);
   void dropDuplicateAlternatives(Node* g);
+  template <class Try>
+  bool keepAlternatives(Node*& g, Try tryOne);
   bool puPlainPlain(Node* L, const Node* R);
   bool puStack(Node* L, const Node* R);
   bool puPlainOr(Node*& L, const Node* R);

@@ -92,6 +92,34 @@ void FStruc::promoteInto(Node*& group) {
   group = g.node;
 }
 
+// Tries every alternative of the group g in place (a try may replace the
+// alternative in its cell). When at least one held, the failed ones are
+// erased, then every alternative isomorphic to an earlier one, and a lone
+// survivor takes g's place (g then names it). When none held nothing is
+// erased and the result is false.
+template <class Try>
+bool FStruc::keepAlternatives(Node*& g, Try tryOne) {
+  std::vector<bool> failed;
+  bool anyOk = false;
+  Node* prev = nullptr;
+  for (Node* a = g->firstChild(); a;) {
+    Node* current = a;
+    bool ok = tryOne(current);
+    failed.push_back(!ok);
+    anyOk = anyOk || ok;
+    Node* cell = prev ? prev->next() : g->firstChild();
+    prev = cell;
+    a = cell->next();
+  }
+  if (!anyOk) return false;
+  std::vector<Node*> alts = childrenOf(g);
+  for (std::size_t i = 0; i < alts.size() && i < failed.size(); ++i)
+    if (failed[i]) eraseNode(alts[i]);
+  dropDuplicateAlternatives(g);
+  if (g->size() == 1) promoteInto(g);
+  return true;
+}
+
 // Creates the rest of the walk's path below its current node (each new
 // node appended as the last child); the walk ends on the last one. An
 // atomic current node loses its Value first.
@@ -136,30 +164,13 @@ bool FStruc::modifyPath(path_iterator& it) {
       return (this->*mpPathNotExistFuncPtr)(it);
     case weOr: {
       Node* g = it.node;
-      std::vector<bool> failed;
-      bool anyOk = false;
-      Node* prev = nullptr;
-      for (Node* a = g->firstChild(); a;) {
+      bool ok = keepAlternatives(g, [&](Node*& a) {
         path_iterator sub(it);
         sub.enter(a);
-        bool ok = modifyPath(sub);
-        failed.push_back(!ok);
-        anyOk = anyOk || ok;
-        // The walk may have replaced the alternative in its cell.
-        Node* cur = prev ? prev->next() : g->firstChild();
-        prev = cur;
-        a = cur->next();
-      }
-      if (!anyOk) return false;
-      std::vector<Node*> alts = childrenOf(g);
-      for (std::size_t i = 0; i < alts.size() && i < failed.size(); ++i)
-        if (failed[i]) eraseNode(alts[i]);
-      dropDuplicateAlternatives(g);
-      if (g->size() == 1) {
-        promoteInto(g);
-        it.node = g;
-      }
-      return true;
+        return modifyPath(sub);
+      });
+      if (ok) it.node = g;
+      return ok;
     }
     case weMultiple: {
       Node* g = it.node;
@@ -849,25 +860,7 @@ bool FStruc::puPlainOr(Node*& L, const Node* R) {
 }
 
 bool FStruc::puOrPlain(Node*& L, const Node* R) {
-  std::vector<bool> failed;
-  bool anyOk = false;
-  Node* prev = nullptr;
-  for (Node* a = L->firstChild(); a;) {
-    Node* c = a;
-    bool ok = puNodes(c, R);
-    failed.push_back(!ok);
-    anyOk = anyOk || ok;
-    Node* cur = prev ? prev->next() : L->firstChild();
-    prev = cur;
-    a = cur->next();
-  }
-  if (!anyOk) return false;
-  std::vector<Node*> alts = childrenOf(L);
-  for (std::size_t i = 0; i < alts.size() && i < failed.size(); ++i)
-    if (failed[i]) eraseNode(alts[i]);
-  dropDuplicateAlternatives(L);
-  if (L->size() == 1) promoteInto(L);
-  return true;
+  return keepAlternatives(L, [&](Node*& a) { return puNodes(a, R); });
 }
 
 bool FStruc::puOrOr(Node*& L, const Node* R) {
