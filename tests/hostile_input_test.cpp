@@ -168,6 +168,19 @@ TEST(HostileInput, GrammarReader) {
         "line 1:140: register x99999999999999999999 is out of range (the highest"
         " is x65535); the equation naming it is not built"},
        "(<S> ==> (A)\n  (((X65535 C) = X0)\n   ((X1 E) = X0)))", 65536},
+      {"register numbers beyond 32 bits in calls and *CASE* groups",
+       "(<S> ==> (a) ((x1 <= (get-lex (x4294967296 pred) n))"
+       " (*case* x4294967296 (v (x0 = x1)))"
+       " ((x2 a) <= (get-lex w n :check (x65536 c)))"
+       " ((x3 a) <= (get-lex (x65535 pred) n :lex-id (x7 l)))))\n",
+       {"line 1:32: register x4294967296 is out of range (the highest is x65535);"
+        " the equation naming it is not built",
+        "line 1:62: register x4294967296 is out of range (the highest is x65535);"
+        " the equation naming it is not built",
+        "line 1:121: register x65536 is out of range (the highest is x65535);"
+        " the equation naming it is not built"},
+       "(<S> ==> (A)\n  (((X3 A) <= (GET-LEX (X65535 PRED) 'N :LEX-ID (X7 L)))))",
+       65536},
       {"registers far beyond the rule's items",
        "(<S> ==> (a) (((x40 a) = (x0 a)) (x1 = x44)))\n", {},
        "(<S> ==> (A)\n  (((X40 A) = (X0 A))\n   (X1 = X44)))", 45},
