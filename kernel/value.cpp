@@ -1,5 +1,6 @@
 #include "kernel/value.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace UKernel {
@@ -327,13 +328,25 @@ void Value::compactNode(Node*& n) {
     }
     return;
   }
-  for (Node* c = n->firstChild(); c; c = c->next()) {
-    for (Node* d = c->next(); d;) {
-      Node* nextD = d->next();
-      if (iso(c, d)) erase(d);
-      d = nextD;
+  // Each member drops the later members that repeat it. Only members
+  // holding the same symbol can repeat one another, and the child index
+  // keeps those together, so each member is compared with them alone
+  // rather than with every later member.
+  std::vector<Node*> members = childrenOf(n);
+  std::unordered_map<const Node*, std::size_t> position;
+  for (std::size_t i = 0; i < members.size(); ++i) position[members[i]] = i;
+  std::vector<bool> dropped(members.size(), false);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (dropped[i]) continue;
+    Node* c = members[i];
+    auto same = n->entry(c->value);
+    for (auto it = same.first; it != same.second; ++it) {
+      std::size_t j = position[it->second];
+      if (j > i && !dropped[j] && iso(c, it->second)) dropped[j] = true;
     }
   }
+  for (std::size_t j = 0; j < members.size(); ++j)
+    if (dropped[j]) erase(members[j]);
   if (n->size() == 1 && !isNotNode(n)) {
     Node* only = n->firstChild();
     promote(only);

@@ -90,3 +90,12 @@ TEST(Indent, WidthBelongsToTheStreamAndNeverGoesNegative) {
   b << indent(7);  // back to +2
   EXPECT_EQ(indent::width(b), 2);
 }
+
+TEST(Indent, BlanksOfAnyWidth) {
+  for (long n : {-3L, 0L, 1L, 63L, 64L, 65L, 128L, 1000L, 70000L}) {
+    std::ostringstream os;
+    indent::blanks(os, n) << "|";
+    EXPECT_EQ(os.str(), std::string(n > 0 ? static_cast<std::size_t>(n) : 0, ' ') + "|")
+        << n;
+  }
+}

@@ -123,12 +123,30 @@ TEST(Value, Compaction) {
       {"(*OR* (*MULTIPLE* A B) (*MULTIPLE* B A))",
        "(*OR* (*MULTIPLE* A B) (*MULTIPLE* B A))"},
       {"A", "A"},
+      // The first of each repeated member stays where it stood.
+      {"(*OR* B A C A B D)", "(*OR* B A C D)"},
+      {"(*NOT* C B A C B A)", "(*NOT* C B A)"},
+      {"(*OR* (*NOT* X) A (*NOT* Y) (*NOT* X) A)", "(*OR* (*NOT* X) A (*NOT* Y))"},
+      {"(*OR* (*MULTIPLE* A B) C (*MULTIPLE* A B) (*MULTIPLE* B A))",
+       "(*OR* (*MULTIPLE* A B) C (*MULTIPLE* B A))"},
   };
   for (const Case& c : cases) {
     Value v = V(c.in);
     v.compact();
     EXPECT_EQ(str(v), c.out) << c.in;
   }
+}
+
+// A group of tens of thousands of members (a grammar or lexicon can hold
+// one) compacts without comparing every member with every other one.
+TEST(Value, CompactionOfLargeGroups) {
+  const int n = 20000;
+  std::string in = "(*OR*", out = "(*OR*";
+  for (int i = 0; i < n; ++i) in += " M" + std::to_string(i % (n / 2));
+  for (int i = 0; i < n / 2; ++i) out += " M" + std::to_string(i);
+  Value v = V(in + ")");
+  v.compact();
+  EXPECT_EQ(str(v), out + ")");
 }
 
 TEST(Value, Isomorphism) {

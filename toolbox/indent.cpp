@@ -10,7 +10,12 @@ int indent::width(std::ostream& os) {
 }
 
 std::ostream& indent::blanks(std::ostream& os, long n) {
-  for (long i = 0; i < n; ++i) os.put(' ');
+  // Deep traces indent by thousands of columns on every line: write the
+  // blanks a block at a time rather than one by one.
+  static const char block[] =
+      "                                                                ";
+  const long size = static_cast<long>(sizeof block - 1);
+  for (; n > 0; n -= size) os.write(block, n < size ? n : size);
   return os;
 }
 

@@ -1,0 +1,50 @@
+// Fuzz target: the lexicon reader. Each input is read as a lexicon file
+// into a fresh lexicon, which is then printed and searched for every word
+// it holds.
+#include <cstddef>
+#include <cstdint>
+#include <iostream>
+#include <sstream>
+
+#include <antlr/ANTLRException.hpp>
+
+#include "LexiconLexer.hpp"
+#include "LexiconParser.hpp"
+#include "fuzz_support.h"
+#include "kernel/lexicon.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzsupport::silenceOutput();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string text = fuzzsupport::asText(data, size);
+  if (fuzzsupport::lexiconWouldExit(text)) return -1;
+  UKernel::Lexicon lexicon(UKernel::Symbol("ENG"));
+  std::istringstream in(text);
+  try {
+    LexiconLexer lexer(in);
+    LexiconParser parser(lexer);
+    parser.lexiconPtr = &lexicon;
+    parser.lexentries();
+  } catch (antlr::ANTLRException& e) {
+    std::cerr << e.toString() << std::endl;
+  }
+  std::cout << lexicon << std::endl;
+  // Each word with each of its categories, and with all of them.
+  for (const auto& word : lexicon.getEntries()) {
+    UKernel::FStruc result(UKernel::Symbol("RESULT"));
+    UKernel::FStruc check;
+    for (const auto& category : word.second) {
+      result.makeEmpty();
+      lexicon.findLex(word.first, category.first, result, true);
+      std::cout << result << std::endl;
+    }
+    result.makeEmpty();
+    lexicon.findLex(word.first, check, result, true);
+    std::cout << result << std::endl;
+  }
+  return 0;
+}
