@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "vFile.h"
@@ -17,9 +17,9 @@ namespace Toolbox {
 template <class Text>
 class TokenDict : public VFObject {
  public:
-  // Texts are looked up far more often than added: a hash index. Its
-  // entries never move, so the id table points at their texts.
-  typedef std::unordered_map<Text, std::int32_t> TextIndex;
+  // The text index, ordered by the texts' byte-wise order. Its entries
+  // never move, so the id table points at their texts.
+  typedef std::map<Text, std::int32_t> TextIndex;
 
   TokenDict() : count(0) {}
 
