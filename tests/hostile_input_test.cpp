@@ -28,6 +28,7 @@
 #include "reader_support.h"
 
 using readertest::CerrCapture;
+using readertest::CoutCapture;
 using readertest::splitLines;
 
 namespace {
@@ -57,19 +58,6 @@ std::string words10000() {
   for (int i = 0; i < 10000; ++i) s += " W" + std::to_string(i);
   return s;
 }
-
-class CoutCapture {
- public:
-  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~CoutCapture() { std::cout.rdbuf(old_); }
-  CoutCapture(const CoutCapture&) = delete;
-  CoutCapture& operator=(const CoutCapture&) = delete;
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
 
 // What one reading left: the lines on standard error (the text of an
 // exception that ended the reading last, as the application writes it),
