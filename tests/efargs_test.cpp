@@ -11,19 +11,13 @@
 
 using namespace UKernel;
 using testutil::F;
+using testutil::S;
+using testutil::printed;
 using testutil::P;
 using testutil::str;
 using testutil::V;
 
 namespace {
-
-Symbol S(const char* text) { return Symbol(text); }
-
-std::string print(const EFArgs& args) {
-  std::ostringstream os;
-  os << args;
-  return os.str();
-}
 
 // One slot of every kind, positional and named.
 EFArgs everyKind() {
@@ -103,10 +97,10 @@ TEST(EFArgs, ClearOneSlotOrAll) {
   EXPECT_EQ(
       "'DOG (X1 CAT) T NIL :LEX-ID 'EN :CHECK X2 :AMBIGUITY T "
       ":AMBIGUITY NIL",
-      print(a));
+      printed(a));
   a.clear();
   EXPECT_EQ(0u, a.size());
-  EXPECT_EQ("", print(a));
+  EXPECT_EQ("", printed(a));
 }
 
 TEST(EFArgs, CopyOneSlotIsDeepAndSelfSafe) {
@@ -154,7 +148,7 @@ TEST(EFArgs, CopyWholeListsMatchesLengthAndIsDeep) {
     for (unsigned i = 0; i < c.before; ++i) dst.newFS().copy(F("((X Y))"));
     dst.copy(src);
     EXPECT_EQ(src.size(), dst.size());
-    EXPECT_EQ(print(src), print(dst));
+    EXPECT_EQ(printed(src), printed(dst));
     dst[0].value()->clear();
     dst[1].fs()->makeEmpty();
     EXPECT_EQ("DOG", str(*src[0].value()));
@@ -166,13 +160,13 @@ TEST(EFArgs, CopyWholeListsMatchesLengthAndIsDeep) {
   EFArgs dst = everyKind();
   dst.copy(shorter);
   EXPECT_EQ(1u, dst.size());
-  EXPECT_EQ("T", print(dst));
+  EXPECT_EQ("T", printed(dst));
   // Self-copy, copy construction and assignment.
   EFArgs self = everyKind();
   self.copy(self);
   const EFArgs& alias = self;
   self = alias;
-  EXPECT_EQ(print(src), print(self));
+  EXPECT_EQ(printed(src), printed(self));
   EFArgs constructed(src);
   EFArgs assigned;
   assigned = src;
@@ -225,7 +219,7 @@ TEST(EFArgs, ConvertPutsOptionsIntoPositionalOrder) {
     c.fill(options);
     options.convert(table);
     EXPECT_EQ(c.size, options.size());
-    EXPECT_EQ(c.printed, print(options));
+    EXPECT_EQ(c.printed, printed(options));
   }
   EFArgs o;
   o.newValue(symCheck) = V("C");
@@ -292,7 +286,7 @@ TEST(EFArgs, PrintedForm) {
   EXPECT_EQ(
       "'DOG (X1 CAT) X0 '((AGR ((NUM SG))) (CASE (*OR* NOM ACC))) "
       "'(*NOT* YES) '\"a b\" \"weird key\" NIL \"\" T",
-      print(a));
+      printed(a));
   EXPECT_TRUE(FStruc::indentPrint);
 
   // An empty slot between two set ones.
@@ -301,7 +295,7 @@ TEST(EFArgs, PrintedForm) {
   gap.newBool(symAmbiguity, true);
   gap.newFS(symCheck).copy(F("((NUM SG))"));
   gap.clear(1);
-  EXPECT_EQ(":LEX-ID 'EN :CHECK '((NUM SG))", print(gap));
+  EXPECT_EQ(":LEX-ID 'EN :CHECK '((NUM SG))", printed(gap));
   gap.clear(0);
-  EXPECT_EQ(":CHECK '((NUM SG))", print(gap));
+  EXPECT_EQ(":CHECK '((NUM SG))", printed(gap));
 }

@@ -13,19 +13,13 @@
 
 using namespace UKernel;
 using testutil::F;
+using testutil::S;
+using testutil::printed;
 using testutil::P;
 using testutil::str;
 using testutil::V;
 
 namespace {
-
-Symbol S(const char* text) { return Symbol(text); }
-
-std::string print(const EFArgs& args) {
-  std::ostringstream os;
-  os << args;
-  return os.str();
-}
 
 // Two positional arguments: a word and a category.
 EFArgs twoArgs() {
@@ -121,7 +115,7 @@ TEST(EFTable, SameOptionTwiceFindsTheRowOfThatOptionAlone) {
   ASSERT_NE(nullptr, f);
   EXPECT_EQ(typeid(GetLex1_1), typeid(*f));
   ASSERT_EQ(1u, options.size());
-  EXPECT_EQ(":LEX-ID 'FR", print(options));
+  EXPECT_EQ(":LEX-ID 'FR", printed(options));
 }
 
 TEST(EFTable, CallsTheTableLacksFindNothing) {
@@ -145,11 +139,11 @@ TEST(EFTable, CallsTheTableLacksFindNothing) {
     for (unsigned i = 0; i < c.argCount; ++i) args.newValue() = V("W");
     EFArgs options;
     for (const Symbol& k : c.options) options.newValue(k) = V("EN");
-    const std::string before = print(options);
+    const std::string before = printed(options);
     EXPECT_EQ(nullptr, table.find(c.name, args, options));
     // Nothing is rewritten on a miss.
     EXPECT_EQ(c.argCount, args.size());
-    EXPECT_EQ(before, print(options));
+    EXPECT_EQ(before, printed(options));
   }
 }
 

@@ -20,6 +20,17 @@ UKernel::FStruc F(const std::string& text, const char* label = "?");
 // A path from blank-separated names.
 UKernel::Path P(const std::string& names);
 
+// A symbol from its text.
+inline UKernel::Symbol S(const char* text) { return UKernel::Symbol(text); }
+
+// Anything with a printed form, as a string.
+template <class T>
+std::string printed(const T& x) {
+  std::ostringstream os;
+  os << x;
+  return os.str();
+}
+
 // Printed forms, compact unless indented is asked for.
 std::string str(const UKernel::Value& v);
 std::string str(const UKernel::FStruc& f, bool indented = false);

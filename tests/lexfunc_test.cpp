@@ -16,13 +16,13 @@
 
 using namespace UKernel;
 using testutil::F;
+using testutil::S;
+using testutil::printed;
 using testutil::P;
 using testutil::str;
 using testutil::V;
 
 namespace {
-
-Symbol S(const char* text) { return Symbol(text); }
 
 // A call written as in a grammar, without its parentheses:
 //   NAME ARG ARG [:KEYWORD OPTION]...

@@ -13,11 +13,10 @@
 
 using namespace UKernel;
 using testutil::F;
+using testutil::S;
 using testutil::str;
 
 namespace {
-
-Symbol S(const char* text) { return Symbol(text); }
 
 void add(Lexicon& l, const char* word, const char* category,
          const char* entry) {
