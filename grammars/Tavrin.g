@@ -30,9 +30,15 @@ options {
     language = "Cpp";
 }
 
+// Every decision looks at no more tokens than it needs: two, except the
+// choice between a list of equations and a single equation, which reads
+// the fourth token itself (groupListAhead). Generated decisions read all k
+// tokens of their test before any action runs, so a larger k would let a
+// lexical error a few tokens past a complete equation abort the decision
+// and lose that equation.
 class TavrinParser extends Parser;
 options {
-    k = 8;
+    k = 2;
     buildAST = false;
 }
 
@@ -171,6 +177,35 @@ private:
         if (!(LA(1) == LPAREN && LA(2) == NT && isArrow(LA(3)) && LA(4) == LPAREN
               && (item == NT || item == TOKEN || item == WILDCARD)))
             throw ANTLR_USE_NAMESPACE(antlr)NoViableAltException(LT(1), getFilename());
+    }
+
+    // "(" ")" or "(" "(" with a fourth token other than a word begins a
+    // parenthesised list of equations; an equation with a parenthesised
+    // left path reads "(" "(" x1 word.
+    bool groupListAhead()
+    {
+        if (LA(1) != LPAREN)
+            return false;
+        if (LA(2) == RPAREN)
+            return true;
+        return LA(2) == LPAREN && LA(4) != TOKEN;
+    }
+
+    // The two right sides that may begin with "(": a value is a word
+    // followed by ")" or a *or*, *not* or *multiple* group; a register path
+    // is a bare register followed by ")" or a parenthesised one.
+    bool valueAhead()
+    {
+        if (LA(1) == TOKEN)
+            return LA(2) == RPAREN;
+        return LA(1) == LPAREN && (LA(2) == OR || LA(2) == NOT || LA(2) == MULTIPLE);
+    }
+
+    bool pathAhead()
+    {
+        if (LA(1) == REFERENCE)
+            return LA(2) == RPAREN;
+        return LA(1) == LPAREN && LA(2) == REFERENCE;
     }
 
     // ---- debug output: standard output, only with debugFlag
@@ -890,14 +925,12 @@ rightside
         )+
     ;
 
-// A parenthesised list of equations, or a single equation. The generated
-// eight-token test takes "(" ")" and "(" "(" with a fourth token other than
-// a word as a list; an equation with a parenthesised left path reads
-// "(" "(" x1 word.
+// A parenthesised list of equations, or a single equation.
 equationsgroup
 { ReaderSupport::NestingGuard nesting(nesting_); }
     :   (   options { generateAmbigWarnings = false; }
-        :   { checkNesting(nesting); }
+        :   { groupListAhead() }?
+            { checkNesting(nesting); }
             LPAREN ( equations )* RPAREN
         |   { checkNesting(nesting); }
             equation
@@ -1031,8 +1064,10 @@ eqrightside
     |   { debugLine("Rightside fs"); }              qfs         { rhsKind = rsQuotedFS; }
     |   { debugLine("Before Rightside function"); } function    { rhsKind = rsFunction; }
     |   (   options { generateAmbigWarnings = false; }
-        :   { debugLine("Rightside value"); }       value       { rhsKind = rsValue; }
-        |   { debugLine("Rightside path"); }        rpath       { rhsKind = rsPath; }
+        :   { valueAhead() }?
+            { debugLine("Rightside value"); }       value       { rhsKind = rsValue; }
+        |   { pathAhead() }?
+            { debugLine("Rightside path"); }        rpath       { rhsKind = rsPath; }
         )
     ;
 

@@ -172,6 +172,72 @@ TEST(Batch, TracingWord) {
   EXPECT_EQ(readFile(d + "/out.txt"), "the dog barks\n");
 }
 
+// A lexical error ends the reading of a grammar file, but every equation
+// completed before it stays with its rule, however close the error follows.
+TEST(GrammarFile, EquationsBeforeALexicalErrorStay) {
+  struct Case {
+    const char* what;
+    std::string first;   // first.gra: its last rule's constraint must hold
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a last line comment without a line end",
+       "; the last line is a comment without a line end\n"
+       "(<START> ==> (<W>) (x1 = x0))\n"
+       "(<START> ==> (fallback))\n"
+       "(<W> ==> (wrong) ((x0 name) =c nobody))\n"
+       "; end of grammar",
+       "line 5:17: unexpected char: EOF\n"},
+      {"a stray bar on the next line",
+       "(<START> ==> (wrong) ((x0 name) =c nobody))\n|\n",
+       "line 2:1: unexpected char: '|'\n"},
+      {"an unterminated quoted word two tokens on",
+       "(<START> ==> (wrong) ((x0 name) =c nobody)) (\"open\n",
+       "line 1:52: expecting ''\"'', found 'EOF'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string d = e2e::tempDir("lexerror");
+    writeFile(d + "/first.gra", c.first);
+    writeFile(d + "/second.gra", "(<START> ==> (fallback))\n");
+    writeFile(d + "/g.ini", "load first\nload second\n");
+    writeFile(d + "/in.fs", "((name world))\n");
+    e2e::Result r = run({"-f", "g.ini", "-if", "in.fs", "-of", "out.txt"}, "", d);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+    // WRONG's constraint fails, so the next rule for START is used.
+    EXPECT_EQ(readFile(d + "/out.txt"), "FALLBACK\n");
+  }
+  // The equation is listed with its rule.
+  std::string d = e2e::tempDir("lexerror_list");
+  writeFile(d + "/g.gra", "(<START> ==> (a) (x0 = x1))\n|\n");
+  writeFile(d + "/g.ini", "testgra g\n");
+  e2e::Result r = run({"-f", "g.ini"}, "", d);
+  EXPECT_EQ(r.out, "Testing g.gra\n* The current grammar:\n"
+                   "(<START> ==> (A)\n  ((X0 = X1)))\n\n");
+  EXPECT_EQ(r.err, "line 2:1: unexpected char: '|'\n");
+}
+
+// A group without alternatives right after the right-hand side is a syntax
+// error at its ")"; the group is dropped and the rest of the file is read.
+TEST(GrammarFile, EmptyGroupsAreSkipped) {
+  std::string d = e2e::tempDir("emptygroup");
+  writeFile(d + "/g.gra",
+            "(<START> ==> (a) (*or*))\n"
+            "(<START> ==> (b) (*eor*))\n"
+            "(<START> ==> (c))\n");
+  writeFile(d + "/g.ini", "testgra g\n");
+  e2e::Result r = run({"-f", "g.ini"}, "", d);
+  EXPECT_EQ(r.err,
+            "line 1:23: unexpected token: )\n"
+            "line 2:24: unexpected token: )\n");
+  EXPECT_EQ(r.out,
+            "Testing g.gra\n* The current grammar:\n"
+            "(<START> ==> (A)\n  ())\n\n"
+            "(<START> ==> (B)\n  ())\n\n"
+            "(<START> ==> (C)\n  ())\n\n");
+}
+
 TEST(Interactive, HelpAndUnknownCommands) {
   e2e::Result r = run({"-i"}, "help\nfoo\nq\n");
   EXPECT_EQ(r.out,

@@ -827,6 +827,23 @@ TEST(GrammarReader, LexicalErrorKeepsTheRulesRead) {
       // A ";" comment needs its line end, also on the last line.
       {"(<S> ==> (a)) ; last", "(<S> ==> (A)\n  ())",
        "line 1:21: unexpected char: EOF"},
+      // Each choice reads only the tokens it needs, so an error just past
+      // a complete equation leaves it built: a value (word and ")"), a
+      // bare register path, a *NOT* group, a parenthesised register path.
+      {"(<S> ==> (a) ((x0 n) = v)) |", printedS("(((X0 N) = V))"),
+       "line 1:28: unexpected char: '|'"},
+      {"(<S> ==> (a) (x0 = x1)|", printedS("((X0 = X1))"),
+       "line 1:23: unexpected char: '|'"},
+      {"(<S> ==> (a) (x0 = (*not* v)) |", printedS("((X0 = (*NOT* V)))"),
+       "line 1:31: unexpected char: '|'"},
+      {"(<S> ==> (a) (x0 = (x1 f))|", printedS("((X0 = (X1 F)))"),
+       "line 1:27: unexpected char: '|'"},
+      // A list of equations is told from an equation by its fourth token:
+      // an error there stops the reading before either is chosen, an error
+      // after it leaves the equations before it.
+      {"(<S> ==> (a) ((x0 |", printedS("()"), "line 1:19: unexpected char: '|'"},
+      {"(<S> ==> (a) ((x0 = x1) ((x0 f) = v) |",
+       printedS("((X0 = X1)\n   ((X0 F) = V))"), "line 1:38: unexpected char: '|'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

@@ -153,20 +153,18 @@ TEST(GrammarParser, ErrorsInsideRules) {
       // A right side that fits no form is skipped to its ")".
       {"(<S> ==> (a) (x1 = a b)) (<T> ==> (b))",
        {"line 1:20: unexpected token: A"}},
-      // A group without alternatives.
+      // A group without alternatives or branches: reported at its ")",
+      // which its recovery consumes; the rule's ")" then closes the rule
+      // and the next rule is read.
       {"(<S> ==> (a) (*or*)) (<T> ==> (b))",
-       {"line 1:14: unexpected token: (",
-        "line 1:20: expecting EOF, found ')'"}},
-      // Neither a group nor an equation within eight tokens: reported at
-      // the "(", whose ")" then closes the rule.
+       {"line 1:19: unexpected token: )"}},
       {"(<S> ==> (a) (*case* x0)) (<T> ==> (b))",
-       {"line 1:14: unexpected token: (",
-        "line 1:25: expecting EOF, found ')'"}},
+       {"line 1:24: unexpected token: )"}},
       // The file ends inside a rule.
       {"(<S> ==> (a)", {"line 1:13: unexpected end of file"}},
-      // Here the end of the file falls within the eight tokens that choose
-      // between a group and an equation, so neither is chosen.
-      {"(<S> ==> (a) (x0 = x1)", {"line 1:14: unexpected token: ("}},
+      // The equation is complete before the file ends, and is kept; the
+      // rule's ")" is missing.
+      {"(<S> ==> (a) (x0 = x1)", {"line 1:23: expecting RPAREN, found ''"}},
   });
 }
 
