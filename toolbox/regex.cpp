@@ -83,7 +83,10 @@ bool Regex::isBracketed(unsigned position, const std::string& text) const {
 int Regex::set(const std::string& newPattern, int flags) {
   reset();
   pattern = newPattern;
-  compileFlags = flags;
+  // match and replace report where the match lies, so regcomp must keep
+  // the offsets even when the caller asks it to leave them out: with
+  // REG_NOSUB regexec would write none of them.
+  compileFlags = flags & ~REG_NOSUB;
 
   // Count the groups as the extended syntax sees them: unescaped
   // parentheses outside bracket expressions.
