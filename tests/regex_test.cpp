@@ -176,6 +176,19 @@ TEST(Regex, NoSubFlagStillGivesMatchPositions) {
   }
 }
 
+TEST(Regex, MatchArrayHoldsNoGroupBeforeTheFirstMatch) {
+  Regex re;
+  for (const char* pattern : {"(a)(b)(c)(d)", "x"}) {
+    re.set(pattern, REG_EXTENDED);
+    const regmatch_t* m = re.getMatches();
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < re.getGroupCount(); ++i) {
+      EXPECT_EQ(m[i].rm_so, -1) << pattern << " group " << i;
+      EXPECT_EQ(m[i].rm_eo, -1) << pattern << " group " << i;
+    }
+  }
+}
+
 TEST(Regex, BasicSyntaxGroupsHaveRoomInTheMatchArray) {
   // Escaped parentheses are groups to regcomp in the basic syntax though
   // the count does not see them; the match array still holds them.

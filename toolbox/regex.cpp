@@ -123,6 +123,9 @@ int Regex::set(const std::string& newPattern, int flags) {
   matchCount = static_cast<std::size_t>(groupCount);
   if (compiled->re_nsub + 1 > matchCount) matchCount = compiled->re_nsub + 1;
   matches = new regmatch_t[matchCount];
+  // Until the first match no group has taken part.
+  for (std::size_t i = 0; i < matchCount; ++i)
+    matches[i].rm_so = matches[i].rm_eo = -1;
   return 0;
 }
 

@@ -78,7 +78,8 @@ class Regex {
   int getGroupCount() const { return groupCount; }
   bool isCompiled() const { return compiled != nullptr; }
   // The offsets of the last match, whole match first, with at least
-  // getGroupCount() entries; null while no pattern is compiled.
+  // getGroupCount() entries, all -1 before the first match; null while no
+  // pattern is compiled.
   const regmatch_t* getMatches() const { return matches; }
 
  private:
