@@ -180,6 +180,74 @@ TEST(NNTPClient, ExecSendsTheCommandWithALineFeed) {
   EXPECT_TRUE(after.lines.empty());
 }
 
+TEST(NNTPClient, ListGroupReplyCarriesTheArticleNumbers) {
+  // Whatever the reply to the command, the DATE sent after it must get its
+  // own reply.
+  struct Case {
+    const char* command;
+    const char* reply;
+    int code;
+    Lines lines;
+  } cases[] = {
+      {"LISTGROUP alt.test",
+       "211 3 1 3 alt.test list follows\r\n1\r\n2\r\n3\r\n.\r\n",
+       211,
+       {"211 3 1 3 alt.test list follows\r", "1\r", "2\r", "3\r"}},
+      {"listgroup",
+       "211 2 5 6 alt.other\r\n5\r\n6\r\n.\r\n",
+       211,
+       {"211 2 5 6 alt.other\r", "5\r", "6\r"}},
+      {"ListGroup\talt.empty 1-",
+       "211 0 0 0 alt.empty\r\n.\r\n",
+       211,
+       {"211 0 0 0 alt.empty\r"}},
+      {"LISTGROUP alt.test",
+       "211 list follows\r\n7\r\n.\r\n",
+       211,
+       {"211 list follows\r", "7\r"}},
+      {"LISTGROUP", "211\r\n.\r\n", 211, {"211\r"}},
+      // Only the 211 reply goes on: an error ends on its status line.
+      {"LISTGROUP alt.none",
+       "411 no such group\r\n",
+       411,
+       {"411 no such group\r"}},
+      // GROUP, and any command that is not LISTGROUP, get the one-line 211.
+      {"GROUP alt.test",
+       "211 3 1 3 alt.test\r\n",
+       211,
+       {"211 3 1 3 alt.test\r"}},
+      {"group alt.test",
+       "211 3 1 3 alt.test\r\n",
+       211,
+       {"211 3 1 3 alt.test\r"}},
+      {"LISTGROUPS alt.test",
+       "211 3 1 3 alt.test\r\n",
+       211,
+       {"211 3 1 3 alt.test\r"}},
+  };
+  for (const Case& c : cases) {
+    ScriptedServer server(
+        {ScriptedServer::send("200 ready\r\n"), ScriptedServer::readLine(),
+         ScriptedServer::send(c.reply), ScriptedServer::readLine(),
+         ScriptedServer::send("111 20240102030405\r\n")});
+    NNTPClient client;
+    NNTPResponse greeting;
+    connectTo(client, server, greeting);
+
+    NNTPResponse reply;
+    EXPECT_EQ(client.exec(c.command, reply), c.code) << c.command;
+    EXPECT_EQ(reply.lines, c.lines) << c.command;
+
+    NNTPResponse date;
+    EXPECT_EQ(client.exec("DATE", date), 111) << c.command;
+    EXPECT_EQ(date.lines, Lines({"111 20240102030405\r"})) << c.command;
+    server.finish();
+    EXPECT_EQ(server.lines, std::vector<std::string>(
+                                {std::string(c.command) + "\n", "DATE\n"}))
+        << c.command;
+  }
+}
+
 TEST(NNTPClient, PeerClosingEarly) {
   struct Case {
     const char* sent;

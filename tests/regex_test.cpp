@@ -146,6 +146,49 @@ TEST(Regex, CompileFlagsArePassedOn) {
   EXPECT_EQ(re.match("say hello", 0), Regex::noMatch);
 }
 
+TEST(Regex, NoSubFlagStillGivesMatchPositions) {
+  // Match and replace need the offsets, so asking regcomp to leave them out
+  // must not leave them unwritten.
+  struct Case {
+    int flags;
+    const char* pattern;
+    unsigned start;
+    const char* text;
+    unsigned at;
+    const char* tmpl;
+    const char* replaced;
+    unsigned result;
+  } cases[] = {
+      {REG_NOSUB, "b", 0, "aaab", 3, "X", "aaaX", 4},
+      {REG_EXTENDED | REG_NOSUB, "b+", 1, "abbcb", 1, "<\\0>", "a<bb>cb", 5},
+      {REG_EXTENDED | REG_NOSUB, "(a)(b)", 1, "xxab", 2, "\\2\\1", "xxba", 4},
+      {REG_EXTENDED | REG_ICASE | REG_NOSUB, "B", 2, "abAB", 3, "-", "abA-", 4},
+  };
+  for (const Case& c : cases) {
+    Regex re;
+    re.set(c.pattern, c.flags);
+    std::string text = c.text;
+    EXPECT_EQ(re.match(text, c.start), c.at) << c.pattern;
+    EXPECT_EQ(re.getMatches()[0].rm_so, static_cast<regoff_t>(c.at))
+        << c.pattern;
+    EXPECT_EQ(re.replace(text, c.tmpl, c.start), c.result) << c.pattern;
+    EXPECT_EQ(text, c.replaced) << c.pattern;
+  }
+}
+
+TEST(Regex, MatchArrayHoldsNoGroupBeforeTheFirstMatch) {
+  Regex re;
+  for (const char* pattern : {"(a)(b)(c)(d)", "x"}) {
+    re.set(pattern, REG_EXTENDED);
+    const regmatch_t* m = re.getMatches();
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < re.getGroupCount(); ++i) {
+      EXPECT_EQ(m[i].rm_so, -1) << pattern << " group " << i;
+      EXPECT_EQ(m[i].rm_eo, -1) << pattern << " group " << i;
+    }
+  }
+}
+
 TEST(Regex, BasicSyntaxGroupsHaveRoomInTheMatchArray) {
   // Escaped parentheses are groups to regcomp in the basic syntax though
   // the count does not see them; the match array still holds them.

@@ -7,8 +7,19 @@ namespace Toolbox {
 
 namespace {
 
+// The characters that separate the words of commands and status lines.
+const char* const blanks = " \t\f\r\n";
+
+// True when the command is LISTGROUP, in any letter case.
+bool isListGroup(const std::string& command) {
+  TokenString words;
+  words.set(command, TokenString::upperCase, blanks);
+  return words.size() > 0 && words.token(0) == "LISTGROUP";
+}
+
 // The status codes whose response goes on with lines up to a lone dot.
-bool isMultiLine(int code, const TokenString& status) {
+// `listGroup` tells that the response answers LISTGROUP.
+bool isMultiLine(int code, const TokenString& status, bool listGroup) {
   switch (code) {
     case 100:  // help text
     case 101:  // capabilities
@@ -23,7 +34,10 @@ bool isMultiLine(int code, const TokenString& status) {
     case 282:  // group titles
       return true;
     case 211:
-      // "211 count low high group" answers GROUP on one line.
+      // LISTGROUP's "211 count low high group" is followed by the article
+      // numbers. Any other 211 goes on only when its second word is no
+      // number, so GROUP's stands alone.
+      if (listGroup) return true;
       return status.size() >= 2 && !isInteger(status.token(1));
     default:
       return false;
@@ -48,11 +62,15 @@ int NNTPClient::exec(const std::string& command, NNTPResponse& response) {
   // A line end inside the command would send a second command.
   if (command.find_first_of("\r\n") != std::string::npos) return -1;
   if (socket.writeLine(command + "\n") != 0) return -1;
-  getResponse(response);
+  readResponse(response, isListGroup(command));
   return response.code;
 }
 
 bool NNTPClient::getResponse(NNTPResponse& response) {
+  return readResponse(response, false);
+}
+
+bool NNTPClient::readResponse(NNTPResponse& response, bool listGroup) {
   response.code = 0;
   std::string status;
   bool whole = socket.readLine(status);
@@ -60,10 +78,10 @@ bool NNTPClient::getResponse(NNTPResponse& response) {
   response.lines.push_back(status);
 
   TokenString words;
-  words.set(status, TokenString::unchangedCase, " \t\f\r\n");
+  words.set(status, TokenString::unchangedCase, blanks);
   if (words.size() > 0) isInteger(words.token(0), response.code);
   if (!whole) return false;
-  if (!isMultiLine(response.code, words)) return true;
+  if (!isMultiLine(response.code, words, listGroup)) return true;
 
   for (;;) {
     std::string line;

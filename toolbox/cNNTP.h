@@ -35,6 +35,8 @@ class NNTPClient {
   // Sends the command followed by a line feed and reads the response.
   // Returns the response code (0 when no status code came), or -1 when the
   // command holds a carriage return or line feed or cannot be written.
+  // A 211 reply to LISTGROUP (in any letter case) is read as multi-line:
+  // the article numbers follow it.
   int exec(const std::string& command, NNTPResponse& response);
 
   // Reads one response, appending its lines to the response and setting
@@ -49,6 +51,10 @@ class NNTPClient {
   ClientStreamSocket& getSocket() { return socket; }
 
  private:
+  // getResponse for a response that may answer LISTGROUP, whose 211 reply
+  // is always multi-line.
+  bool readResponse(NNTPResponse& response, bool listGroup);
+
   ClientStreamSocket socket;
 };
 

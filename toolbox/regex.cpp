@@ -83,7 +83,10 @@ bool Regex::isBracketed(unsigned position, const std::string& text) const {
 int Regex::set(const std::string& newPattern, int flags) {
   reset();
   pattern = newPattern;
-  compileFlags = flags;
+  // match and replace report where the match lies, so regcomp must keep
+  // the offsets even when the caller asks it to leave them out: with
+  // REG_NOSUB regexec would write none of them.
+  compileFlags = flags & ~REG_NOSUB;
 
   // Count the groups as the extended syntax sees them: unescaped
   // parentheses outside bracket expressions.
@@ -120,6 +123,9 @@ int Regex::set(const std::string& newPattern, int flags) {
   matchCount = static_cast<std::size_t>(groupCount);
   if (compiled->re_nsub + 1 > matchCount) matchCount = compiled->re_nsub + 1;
   matches = new regmatch_t[matchCount];
+  // Until the first match no group has taken part.
+  for (std::size_t i = 0; i < matchCount; ++i)
+    matches[i].rm_so = matches[i].rm_eo = -1;
   return 0;
 }
 

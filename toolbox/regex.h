@@ -42,11 +42,12 @@ class Regex {
   Regex(const Regex&) = delete;
   Regex& operator=(const Regex&) = delete;
 
-  // Stores and compiles the pattern with the given regcomp flags; returns
-  // 0. Throws RegexErrorLParen or RegexErrorRParen for unbalanced
-  // parentheses (regcomp is then not called) and RegexError when regcomp
-  // rejects the pattern. After a throw the object holds no compiled
-  // pattern, and match and replace report no match until the next set.
+  // Stores and compiles the pattern with the given regcomp flags, less
+  // REG_NOSUB (the match offsets are always kept); returns 0. Throws
+  // RegexErrorLParen or RegexErrorRParen for unbalanced parentheses
+  // (regcomp is then not called) and RegexError when regcomp rejects the
+  // pattern. After a throw the object holds no compiled pattern, and match
+  // and replace report no match until the next set.
   int set(const std::string& pattern, int compileFlags);
 
   // The absolute start of the first match at or after `start`, or noMatch.
@@ -77,7 +78,8 @@ class Regex {
   int getGroupCount() const { return groupCount; }
   bool isCompiled() const { return compiled != nullptr; }
   // The offsets of the last match, whole match first, with at least
-  // getGroupCount() entries; null while no pattern is compiled.
+  // getGroupCount() entries, all -1 before the first match; null while no
+  // pattern is compiled.
   const regmatch_t* getMatches() const { return matches; }
 
  private:
