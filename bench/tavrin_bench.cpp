@@ -1,15 +1,20 @@
 // The benchmark: generates its inputs (fixed seed) into a scratch
 // directory and measures, in one run, batch generation (plain and fork
-// mode), loading, peak memory and the server, each next to a floor that
-// does the same work minus the generation.
+// mode), loading, peak memory and the server (throughput under 8 clients
+// and the wait of a single client), each next to a floor that does the
+// same work minus the generation.
 //
 //   tavrin_bench [--count N] [--requests N] [--small] [--keep DIR]
+//                [--tavrin PROGRAM]
 //
 // --count: f-structures in the base batch file (default 20000); the
 // scaling runs read twice as many, and as many of twice the size.
 // --requests: server requests per server measured (default 2000).
 // --small: --count 1000 --requests 400.
 // --keep: write the inputs into DIR and leave them there.
+// --tavrin: the program measured by the whole-program and server figures
+// (default: the tavrin built with the benchmark), so that another build
+// can be measured against the same floors.
 //
 // Batch, loading and whole-program figures are processor time (user and
 // system, from getrusage), so that other work on the machine disturbs them
@@ -33,6 +38,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -415,6 +421,21 @@ ServerRun loadServer(int port, const std::vector<std::string>& requests,
   return r;
 }
 
+// The median time one client waits for a reply when it sends `count`
+// requests one after another, in milliseconds.
+double medianLatency(int port, const std::vector<std::string>& requests,
+                     unsigned count) {
+  std::vector<double> times;
+  for (unsigned i = 0; i < count && !requests.empty(); ++i) {
+    Clock::time_point t0 = Clock::now();
+    request(port, requests[i % requests.size()]);
+    times.push_back(secondsSince(t0) * 1e3);
+  }
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 bool waitForServer(int port, double limitSeconds) {
   Clock::time_point t0 = Clock::now();
   while (secondsSince(t0) < limitSeconds) {
@@ -498,7 +519,7 @@ std::string loadAverage() {
 
 void usage() {
   std::cout << "usage: tavrin_bench [--count N] [--requests N] [--small] "
-               "[--keep DIR]\n";
+               "[--keep DIR] [--tavrin PROGRAM]\n";
 }
 
 }  // namespace
@@ -507,6 +528,7 @@ int main(int argc, char** argv) {
   unsigned count = 20000;
   unsigned requests = 2000;
   std::string keep;
+  std::string program = TAVRIN_BINARY;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasNext = i + 1 < argc;
@@ -519,6 +541,8 @@ int main(int argc, char** argv) {
       requests = 400;
     } else if (a == "--keep" && hasNext) {
       keep = argv[++i];
+    } else if (a == "--tavrin" && hasNext) {
+      program = argv[++i];
     } else {
       usage();
       return a == "-h" || a == "--help" ? 0 : 2;
@@ -554,6 +578,9 @@ int main(int argc, char** argv) {
             "genlang AUX\nloadlex " + inDir("aux") + "\ngenlang ENG\nloadlex " +
                 inDir("eng") + "\nload " + inDir("bench") + "\n");
   // The floor loads the same lexicons: it differs only in the grammar.
+  writeFile("bench-plain.ini",
+            "genlang AUX\nloadlex " + inDir("aux") + "\ngenlang ENG\nloadlex " +
+                inDir("eng") + "\nload " + inDir("bench") + "\nmode plain\n");
   writeFile("floor.ini",
             "genlang AUX\nloadlex " + inDir("aux") + "\ngenlang ENG\nloadlex " +
                 inDir("eng") + "\nload " + inDir("floor") + "\n");
@@ -584,6 +611,8 @@ int main(int argc, char** argv) {
   double graBytes = static_cast<double>(fileSize("bench.gra"));
   double lexFloor = readBytes("eng.lex") + readBytes("aux.lex");
   double graFloor = readBytes("bench.gra");
+  double fsBytes = static_cast<double>(fileSize("fs-n.fs"));
+  double fsFloor = readBytes("fs-n.fs");
 
   // ---- the applications
   Tavrin app;
@@ -615,10 +644,13 @@ int main(int argc, char** argv) {
 
   // ---- the program itself: batch mode, for its peak memory
   const std::string out = inDir("out.txt");
-  ChildRun prog = runChild(launcher, {TAVRIN_BINARY, "-f", inDir("bench.ini"), "-if",
+  ChildRun prog = runChild(launcher, {program, "-f", inDir("bench.ini"), "-if",
                             inDir("fs-n.fs"), "-of", out});
   std::uint64_t progSum = checksum(readLines(out));
-  ChildRun progFloor = runChild(launcher, {TAVRIN_BINARY, "-f", inDir("floor.ini"), "-if",
+  ChildRun progPlain = runChild(launcher, {program, "-f", inDir("bench-plain.ini"),
+                                 "-if", inDir("fs-n.fs"), "-of", inDir("plain.txt")});
+  std::uint64_t progPlainSum = checksum(readLines(inDir("plain.txt")));
+  ChildRun progFloor = runChild(launcher, {program, "-f", inDir("floor.ini"), "-if",
                                  inDir("fs-n.fs"), "-of", inDir("floor.txt")});
 
   // ---- the server
@@ -626,14 +658,20 @@ int main(int argc, char** argv) {
   for (unsigned i = 0; i < requests; ++i)
     reqs.push_back("genf\t" + base[i % base.size()] + "\n");
   int port = freePort();
-  pid_t server = spawn({TAVRIN_BINARY, "-f", inDir("bench.ini"), "-sp",
+  pid_t server = spawn({program, "-f", inDir("bench.ini"), "-sp",
                         std::to_string(port)});
   ServerRun srv;
   bool serverUp = waitForServer(port, 60);
-  if (serverUp) srv = loadServer(port, reqs, 8);
+  double latency = 0;
+  const unsigned latencyCount = std::max(50u, requests / 10);
+  if (serverUp) {
+    srv = loadServer(port, reqs, 8);
+    latency = medianLatency(port, reqs, latencyCount);
+  }
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
   ServerRun srvFloor = loadServer(floorPort, reqs, 8);
+  double floorLatency = medianLatency(floorPort, reqs, latencyCount);
   kill(floorServer, SIGTERM);
   waitpid(floorServer, nullptr, 0);
 
@@ -658,16 +696,22 @@ int main(int argc, char** argv) {
       floorRun.seconds / n * 1e6, "us");
   row("tavrin -if/-of, us per f-structure", prog.seconds / n * 1e6,
       progFloor.seconds / n * 1e6, "us (fork mode; start-up and loading included)");
+  row("tavrin -if/-of plain, us per fs", progPlain.seconds / n * 1e6,
+      progFloor.seconds / n * 1e6, "us (plain mode; start-up and loading included)");
   row("tavrin -if/-of, peak memory", prog.maxRssKiB / 1024.0,
       progFloor.maxRssKiB / 1024.0, "MiB (ru_maxrss)");
   row("lexicon load, ms per MiB", lexSeconds * 1e3 / (lexBytes / 1048576),
       lexFloor * 1e3 / (lexBytes / 1048576), "ms/MiB (floor: read bytes)");
   row("grammar load, ms per MiB", graSeconds * 1e3 / (graBytes / 1048576),
       graFloor * 1e3 / (graBytes / 1048576), "ms/MiB (floor: read bytes)");
+  row("f-structure reading, ms per MiB", floorRun.seconds * 1e3 / (fsBytes / 1048576),
+      fsFloor * 1e3 / (fsBytes / 1048576), "ms/MiB (the batch floor; floor: read bytes)");
   row("server, requests/s (8 clients)",
       srv.seconds > 0 ? requests / srv.seconds : 0,
       srvFloor.seconds > 0 ? requests / srvFloor.seconds : 0,
       "req/s (floor: fork, read a line, fixed reply)");
+  row("server, one client, median ms", latency, floorLatency,
+      "ms per request, one at a time", 3);
   std::cout << "\n  scaling (plain mode; floor in brackets):\n"
             << std::setprecision(2) << "    twice the f-structures:  x"
             << plain2.seconds / plain.seconds << " time  (x"
@@ -689,7 +733,12 @@ int main(int argc, char** argv) {
                         WEXITSTATUS(prog.status) == 0
                     ? "matches"
                     : "DIFFERS FROM")
-            << " the fork run\n"
+            << " the fork run; in plain mode "
+            << (progPlainSum == plain.sum && WIFEXITED(progPlain.status) &&
+                        WEXITSTATUS(progPlain.status) == 0
+                    ? "matches"
+                    : "DIFFERS FROM")
+            << " the plain run\n"
             << "  server: " << (serverUp ? "" : "DID NOT START; ")
             << srv.answered << " of " << requests << " answered ("
             << srv.sentences << " sentences); floor " << srvFloor.answered
@@ -699,12 +748,14 @@ int main(int argc, char** argv) {
 
   if (keep.empty()) {
     for (const char* f : {"bench.gra", "floor.gra", "eng.lex", "aux.lex",
-                          "bench.ini", "floor.ini", "fs-n.fs", "fs-2n.fs",
-                          "fs-big.fs", "out.txt", "floor.txt"})
+                          "bench.ini", "bench-plain.ini", "floor.ini", "fs-n.fs",
+                          "fs-2n.fs", "fs-big.fs", "out.txt", "plain.txt",
+                          "floor.txt"})
       unlink(inDir(f).c_str());
     rmdir(dir.c_str());
   }
-  bool ok = serverUp && progSum == fork.sum && srv.answered == requests &&
+  bool ok = serverUp && progSum == fork.sum && progPlainSum == plain.sum &&
+            srv.answered == requests &&
             srvFloor.answered == requests;
   return ok ? 0 : 1;
 }
