@@ -151,6 +151,41 @@ TEST(Batch, SucceedingAndFailingFStructures) {
   EXPECT_EQ(r.status, 0);
 }
 
+// A pair whose feature is missing is reported and dropped: the structure
+// around it stays as it was.
+TEST(Batch, PairWithoutAFeature) {
+  std::string d = project("nofeature");
+  writeFile(d + "/ab.gra", "(<START> ==> (%) (((x1 value) <= (x0 a b))))\n");
+  writeFile(d + "/ab.ini", "load ab\n");
+  writeFile(d + "/in.fs", "((a ((b c) (*or* x))))\n");
+  e2e::Result r = run({"-f", "ab.ini", "-if", "in.fs", "-of", "out.txt"}, "", d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "Loading ab.gra\n"
+            "Processing f-structures in in.fs\n"
+            "Setting tracing to off\n"
+            "Setting mode to fork\n"
+            "Setting debug to 0\n"
+            "Starting fstruct processing\n"
+            "*** Duplicate path found!! A \n"
+            "Ignoring duplicate path \n");
+  EXPECT_EQ(r.err, "line 1:13: expecting TOKEN, found '*or*'\n");
+  EXPECT_EQ(readFile(d + "/out.txt"), "C\n");
+  // The reader's debug output shows the atom ignored and the f-structure
+  // generated from.
+  r = run({"-f", "ab.ini", "-gd", "-if", "in.fs", "-of", "out.txt"}, "", d);
+  EXPECT_NE(r.out.find("Ignoring duplicate path \n"
+                       "Clearing lpath\n"
+                       "Pushing back A\n"
+                       "Ignoring value X\n"
+                       "* The starting FS (X0):\n"
+                       "x0 name is X0\n"
+                       "X0: ((A\n"
+                       "      ((B C))))\n"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(Batch, OutputFileThatCannotBeWritten) {
   std::string d = project("badout");
   writeFile(d + "/in.fs", kDogBarks);
