@@ -286,6 +286,36 @@ TEST(Interactive, LookUpInTheLanguageLexicon) {
       << r.out;
 }
 
+// A lexicon pair whose feature is missing stores nothing; the rest of
+// the entry stays.
+TEST(Interactive, LookUpAnEntryWithAPairWithoutAFeature) {
+  std::string d = project("lexnofeature");
+  writeFile(d + "/test.lex",
+            "(dog ((cat n) (agr ((num sg) (*or* x)))))\n"
+            "(cow ((cat n) (stem ((a b))) (*or* y)))\n");
+  e2e::Result r = run({"-f", "test.ini", "-i"}, "looklex dog n\nlooklex cow n\nq\n", d);
+  EXPECT_EQ(r.out,
+            "Setting generation langauge to ENG\n"
+            "Loading test.lex\n"
+            "Loading test.gra\n"
+            "> Lexicon Entry: (1)\n"
+            "RESULT: ((AGR\n"
+            "          ((NUM SG)))\n"
+            "         (SEM-VALUE DOG)\n"
+            "         (CAT N)\n"
+            "         (LEX-ID ENG))\n"
+            "> Lexicon Entry: (1)\n"
+            "RESULT: ((STEM\n"
+            "          ((A B)))\n"
+            "         (SEM-VALUE COW)\n"
+            "         (CAT N)\n"
+            "         (LEX-ID ENG))\n"
+            "> ");
+  EXPECT_EQ(r.err,
+            "line 1:31: expecting TOKEN, found '*or*'\n"
+            "line 2:31: expecting TOKEN, found '*or*'\n");
+}
+
 TEST(Interactive, TracingModeAndDebugCommands) {
   std::string d = project("settings");
   e2e::Result r = run({"-f", "test.ini", "-i"},
