@@ -121,6 +121,22 @@ TEST(InitFile, KeywordsCommentsAndSuffixes) {
   EXPECT_EQ(r.err, "line 1:1: unexpected end of file\n");
 }
 
+// A pair of a quoted f-structure whose feature is missing stores nothing;
+// the grammar listing shows the structure around it as it was.
+TEST(InitFile, TestgraListsAQuotedFStructureWithAPairWithoutAFeature) {
+  std::string d = project("qfsnofeature", "testgra q\n");
+  writeFile(d + "/q.gra", "(<START> ==> (%) ((x1 <= '((agr ((num sg) (() x)))))))\n");
+  e2e::Result r = run({"-f", "test.ini"}, "", d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "Testing q.gra\n"
+            "* The current grammar:\n"
+            "(<START> ==> (%)\n"
+            "  ((X1 <= '((AGR ((NUM SG)))))))\n"
+            "\n");
+  EXPECT_EQ(r.err, "line 1:44: expecting TOKEN, found '('\n");
+}
+
 TEST(Batch, SucceedingAndFailingFStructures) {
   std::string d = project("batch");
   writeFile(d + "/in.fs", std::string(kDogBarks) + "\n" + kPast + "\n" +

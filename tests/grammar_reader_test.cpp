@@ -690,10 +690,17 @@ TEST(GrammarReader, SyntaxErrorsAndRecovery) {
        "line 1:36: unexpected token: NUM\n"
        "line 1:46: expecting EOF, found ')'\n"},
       // A pair without a feature leaves the features of the pairs around
-      // it alone.
+      // it alone, and stores nothing: its value would replace what stands
+      // at their path.
       {ruleS("(x1 <= '((sfa ((sfb ((() d))) (sfc e)))))"),
-       printedS("((X1 <= '((SFA ((SFB D) (SFC E))))))"),
+       printedS("((X1 <= '((SFA ((SFC E))))))"),
        "line 1:36: expecting TOKEN, found '('\n"},
+      {ruleS("(x1 <= '((sfa ((sfb c) (() d)))))"),
+       printedS("((X1 <= '((SFA ((SFB C))))))"),
+       "line 1:38: expecting TOKEN, found '('\n"},
+      {ruleS("(x1 <= '((sfa b) (() d)))"),
+       printedS("((X1 <= '((SFA B))))"),
+       "line 1:32: expecting TOKEN, found '('\n"},
       // A stray ")" ends the reading after the rules before it.
       {"(<S> ==> (a)) ) (<ERRD> ==> (b))", "(<S> ==> (A)\n  ())",
        "line 1:15: expecting EOF, found ')'\n"},
