@@ -137,6 +137,62 @@ TEST(InitFile, TestgraListsAQuotedFStructureWithAPairWithoutAFeature) {
   EXPECT_EQ(r.err, "line 1:44: expecting TOKEN, found '('\n");
 }
 
+// GET-LEX-FS calls are listed and traced as written, CAT where it stands
+// in the pattern; it is the category of the look-up wherever it stands.
+TEST(Batch, GetLexFSPatternsPrintAsWritten) {
+  std::string d = e2e::tempDir("getlexfs");
+  writeFile(d + "/t.gra",
+            "(<START> ==> (<A> <N> <V>) ((x1 = x0) (x2 = x0) (x3 = x0)))\n"
+            "(<A> ==> (%) ((x1 <= (get-lex-fs (x0 adj) '((cat adj) (deg pos))))"
+            " ((x1 value) <= (x1 form))))\n"
+            "(<N> ==> (%) ((x1 <= (get-lex-fs (x0 noun) '((num sg) (cat n))))"
+            " ((x1 value) <= (x1 form))))\n"
+            "(<V> ==> (%) ((x1 <= (get-lex-fs (x0 verb) '((num pl) (cat v) (pers 3))))"
+            " ((x1 value) <= (x1 form))))\n");
+  // Entries that the pattern or the category rules out come first.
+  writeFile(d + "/t.lex",
+            "(big ((cat adj) (deg cmp) (form \"bigger\")))\n"
+            "(big ((cat adj) (deg pos) (form \"big\")))\n"
+            "(dog ((cat v) (num sg) (form \"dogs\")))\n"
+            "(dog ((cat n) (num sg) (form \"dog\")))\n"
+            "(bark ((cat v) (num sg) (pers 3) (form \"barks\")))\n"
+            "(bark ((cat v) (num pl) (pers 3) (form \"bark\")))\n");
+  writeFile(d + "/t.ini", "genlang ENG\nloadlex t\ntestgra t\n");
+  writeFile(d + "/in.fs", "((adj big) (noun dog) (verb bark))\n");
+  e2e::Result r =
+      run({"-f", "t.ini", "-t", "eq", "-if", "in.fs", "-of", "out.txt"}, "", d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(d + "/out.txt"), "big dog bark\n");
+  const std::string listing =
+      "* The current grammar:\n"
+      "(<START> ==> (<A> <N> <V>)\n"
+      "  ((X1 = X0)\n"
+      "   (X2 = X0)\n"
+      "   (X3 = X0)))\n"
+      "\n"
+      "(<V> ==> (%)\n"
+      "  ((X1 <= (GET-LEX-FS (X0 VERB) '((NUM PL) (CAT V) (PERS 3))))\n"
+      "   ((X1 VALUE) <= (X1 FORM))))\n"
+      "\n"
+      "(<N> ==> (%)\n"
+      "  ((X1 <= (GET-LEX-FS (X0 NOUN) '((NUM SG) (CAT N))))\n"
+      "   ((X1 VALUE) <= (X1 FORM))))\n"
+      "\n"
+      "(<A> ==> (%)\n"
+      "  ((X1 <= (GET-LEX-FS (X0 ADJ) '((CAT ADJ) (DEG POS))))\n"
+      "   ((X1 VALUE) <= (X1 FORM))))\n"
+      "\n"
+      "Processing f-structures in in.fs\n";
+  EXPECT_NE(r.out.find(listing), std::string::npos) << r.out;
+  for (const char* traced :
+       {"    Run 'X1 <= (GET-LEX-FS (X0 ADJ) '((CAT ADJ) (DEG POS)))' : T\n",
+        "    Run 'X1 <= (GET-LEX-FS (X0 NOUN) '((NUM SG) (CAT N)))' : T\n",
+        "    Run 'X1 <= (GET-LEX-FS (X0 VERB) '((NUM PL) (CAT V) (PERS 3)))' : T\n"}) {
+    EXPECT_NE(r.out.find(traced), std::string::npos) << traced;
+  }
+}
+
 TEST(Batch, SucceedingAndFailingFStructures) {
   std::string d = project("batch");
   writeFile(d + "/in.fs", std::string(kDogBarks) + "\n" + kPast + "\n" +

@@ -512,6 +512,13 @@ TEST(GrammarReader, FunctionCalls) {
       {"(x2 <= (get-lex-fs (x0 pred) '((cat n))))",
        head + "In SEM Path\nIn CAT FS\n" + getLexFS,
        "((X2 <= (GET-LEX-FS (X0 PRED) '((CAT N)))))", ""},
+      // The pattern prints as written, its CAT where it stood.
+      {"(x2 <= (get-lex-fs (x0 pred) '((num sg) (cat n))))",
+       head + "In SEM Path\nIn CAT FS\n" + getLexFS,
+       "((X2 <= (GET-LEX-FS (X0 PRED) '((NUM SG) (CAT N)))))", ""},
+      {"(x2 <= (get-lex-fs w '((num pl) (cat v) (pers 3)) :lex-id en))",
+       head + "In SEM Value\nIn CAT FS\nIn OPTION Value\n" + getLexFS,
+       "((X2 <= (GET-LEX-FS W '((NUM PL) (CAT V) (PERS 3)) :LEX-ID 'EN)))", ""},
       {"(x2 <= (get-lex w (x1 a b)))", head + "In SEM Value\nIn CAT Path\n" + getLex,
        "((X2 <= (GET-LEX 'W (X1 A B))))", ""},
       // F-structure arguments are flat pairs: features, then the value.
