@@ -193,12 +193,14 @@ private:
         outputString = nullptr;
     }
 
-    // The pair's feature is on the stack: note whether its path repeats
-    // one read before (outside *MULTIPLE* groups).
+    // Notes whether the pair's path repeats one read before (outside
+    // *MULTIPLE* groups). A pair whose feature could not be read is tested
+    // at the path of the pairs open around it, and is dropped in any case:
+    // its atoms would land at that path and replace what stands there.
     void markPair(bool featureRead)
     {
-        bool ignore = false;
-        if (featureRead && multipleDepth == 0) {
+        bool ignore = !featureRead;
+        if (multipleDepth == 0) {
             std::string text = pathText();
             if (seenPaths.count(text)) {
                 std::cout << "*** Duplicate path found!! " << text << std::endl

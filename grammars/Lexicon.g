@@ -61,13 +61,31 @@ private:
             throw ANTLR_USE_NAMESPACE(antlr)NoViableAltException(LT(1), getFilename());
     }
 
+    // Open pairs whose feature could not be read. While there is one,
+    // nothing is stored: its values would land at the path of the pairs
+    // around it and replace what stands there.
+    int pairsWithoutFeature_ = 0;
+
     // Takes a pair's feature off the stack however the pair ends, and only
-    // when the pair put one on.
+    // when the pair put one on; a pair that put none on is counted among
+    // the pairs without a feature until it ends.
     struct PairGuard {
-        std::deque<std::string>& stack;
+        LexiconParser& p;
         std::size_t size;
-        explicit PairGuard(std::deque<std::string>& s) : stack(s), size(s.size()) {}
-        ~PairGuard() { while (stack.size() > size) stack.pop_back(); }
+        bool withoutFeature = false;
+        explicit PairGuard(LexiconParser& parser)
+            : p(parser), size(parser.featureStack.size()) {}
+        ~PairGuard()
+        {
+            while (p.featureStack.size() > size) p.featureStack.pop_back();
+            if (withoutFeature) --p.pairsWithoutFeature_;
+        }
+        void afterFeature()
+        {
+            if (p.featureStack.size() > size || withoutFeature) return;
+            withoutFeature = true;
+            ++p.pairsWithoutFeature_;
+        }
         PairGuard(const PairGuard&) = delete;
         PairGuard& operator=(const PairGuard&) = delete;
     };
@@ -120,7 +138,8 @@ private:
 
     void store()
     {
-        if (currentEntry) currentEntry->assign(valuePath, currentValue);
+        if (currentEntry && pairsWithoutFeature_ == 0)
+            currentEntry->assign(valuePath, currentValue);
     }
 
     void atom(const std::string& text)
@@ -170,8 +189,10 @@ lexentry
     ;
 
 fvpair
-{ PairGuard pair(featureStack); }
-    :   LPAREN feature value RPAREN
+{ PairGuard pair(*this); }
+    :   LPAREN feature
+        { pair.afterFeature(); }
+        value RPAREN
     ;
 
 feature

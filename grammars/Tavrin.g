@@ -138,6 +138,34 @@ private:
     // The quoted f-structure read last, which currentFS points to after it
     // has been read.
     std::unique_ptr<UKernel::FStruc> quotedFS_;
+    // Open pairs of a quoted f-structure whose feature could not be read.
+    // While there is one, no value is stored: it would land at the path of
+    // the pairs around it and replace what stands there.
+    int pairsWithoutFeature_ = 0;
+
+    // Takes a pair's feature off the stack however the pair ends, and only
+    // when the pair put one on; a pair that put none on is counted among
+    // the pairs without a feature until it ends.
+    struct PairGuard {
+        TavrinParser& p;
+        std::size_t size;
+        bool withoutFeature = false;
+        explicit PairGuard(TavrinParser& parser)
+            : p(parser), size(parser.featureStack.size()) {}
+        ~PairGuard()
+        {
+            while (p.featureStack.size() > size) p.featureStack.pop_back();
+            if (withoutFeature) --p.pairsWithoutFeature_;
+        }
+        void afterFeature()
+        {
+            if (p.featureStack.size() > size || withoutFeature) return;
+            withoutFeature = true;
+            ++p.pairsWithoutFeature_;
+        }
+        PairGuard(const PairGuard&) = delete;
+        PairGuard& operator=(const PairGuard&) = delete;
+    };
     // A register of the equation being read is out of range; nothing is
     // built for it.
     bool badRegister_ = false;
@@ -439,7 +467,7 @@ private:
         }
         currentValue = UKernel::Value(UKernel::Symbol(text));
         currentValue.compact();
-        currentFS->assign(pairPath, currentValue);
+        if (pairsWithoutFeature_ == 0) currentFS->assign(pairPath, currentValue);
     }
 
     // ---- equations
@@ -1121,15 +1149,13 @@ fvpairs
     :   ( fvpair )+
     ;
 
-// A pair whose feature could not be read leaves the feature stack alone.
+// A pair whose feature could not be read leaves the feature stack alone
+// and stores nothing.
 fvpair
-{ const std::size_t openFeatures = featureStack.size(); }
-    :   LPAREN feature fvalue
-        {
-            if (featureStack.size() > openFeatures)
-                featureStack.pop_back();
-        }
-        RPAREN
+{ PairGuard pair(*this); }
+    :   LPAREN feature
+        { pair.afterFeature(); }
+        fvalue RPAREN
     ;
 
 feature

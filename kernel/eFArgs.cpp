@@ -8,13 +8,14 @@ namespace UKernel {
 // EFArg
 
 EFArg::EFArg(const EFArg& o)
-    : flags(o.flags), name(o.name), object(o.cloneObject()) {}
+    : flags(o.flags), name(o.name), object(o.cloneObject()), place(o.place) {}
 
 EFArg::EFArg(EFArg&& o) noexcept
-    : flags(o.flags), name(o.name), object(o.object) {
+    : flags(o.flags), name(o.name), object(o.object), place(o.place) {
   o.flags = 0;
   o.name = Symbol();
   o.object = nullptr;
+  o.place = 0;
 }
 
 EFArg& EFArg::operator=(const EFArg& o) {
@@ -31,9 +32,11 @@ EFArg& EFArg::operator=(EFArg&& o) noexcept {
     flags = o.flags;
     name = o.name;
     object = o.object;
+    place = o.place;
     o.flags = 0;
     o.name = Symbol();
     o.object = nullptr;
+    o.place = 0;
   }
   return *this;
 }
@@ -59,6 +62,7 @@ void EFArg::release() {
   object = nullptr;
   flags = 0;
   name = Symbol();
+  place = 0;
 }
 
 // ---------------------------------------------------------------------------

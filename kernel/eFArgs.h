@@ -31,7 +31,7 @@ class EFArg {
   };
 
   // An empty slot.
-  EFArg() : flags(0), name(), object(nullptr) {}
+  EFArg() : flags(0), name(), object(nullptr), place(0) {}
   EFArg(const EFArg& o);
   EFArg(EFArg&& o) noexcept;
   EFArg& operator=(const EFArg& o);
@@ -52,6 +52,12 @@ class EFArg {
   // The boolean of a boolean slot; false for any other slot.
   bool boolValue() const { return isBool() && (flags & fTrue) != 0; }
 
+  // Where a value taken out of an f-structure argument stood among that
+  // f-structure's features (0 for the first), so that the call can be
+  // printed as it was written; 0 for every other slot. Copies keep it.
+  unsigned getPlace() const { return place; }
+  void setPlace(unsigned p) { place = p; }
+
   // The object of the slot when it is of that kind, else null.
   Value* value() { return isValue() ? static_cast<Value*>(object) : nullptr; }
   const Value* value() const {
@@ -70,7 +76,8 @@ class EFArg {
 
  private:
   friend class EFArgs;
-  EFArg(unsigned f, const Symbol& n, void* o) : flags(f), name(n), object(o) {}
+  EFArg(unsigned f, const Symbol& n, void* o)
+      : flags(f), name(n), object(o), place(0) {}
   bool isKind(unsigned kind) const {
     return (flags & fSet) != 0 && (flags & kind) != 0;
   }
@@ -82,6 +89,7 @@ class EFArg {
   unsigned flags;
   Symbol name;
   void* object;
+  unsigned place;
 };
 
 // Positions of keyword options: keyword to position, and the highest

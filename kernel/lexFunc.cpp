@@ -141,12 +141,48 @@ bool _GetLexBase::call(Grammar& grammar, const FSRegisters& registers,
 _GetLexFSBase::_GetLexFSBase(const Symbol& n)
     : _GetLexBase(n), catPath(makePath({symCat})) {}
 
+namespace {
+
+// The place of the first top-level feature of that name among the
+// f-structure's features, counted from 0.
+unsigned featurePlace(const FStruc& f, const Symbol& name) {
+  unsigned place = 0;
+  if (!f.root()) return place;
+  for (const FStruc::Node* c = f.root()->firstChild(); c; c = c->next()) {
+    if (c->value.name == name) break;
+    ++place;
+  }
+  return place;
+}
+
+}  // namespace
+
 void _GetLexFSBase::processArgs(EFArgs& args, EFArgs&) {
   if (args.size() != 2) return;
   FStruc* pattern = args[1].fs();
+  if (!pattern) return;
+  const unsigned place = featurePlace(*pattern, symCat);
   Symbol c;
-  if (!pattern || !pattern->removeAtomValue(catPath, c)) return;
+  if (!pattern->removeAtomValue(catPath, c)) return;
   args.newValue() = Value(c);
+  args[2].setPlace(place);
+}
+
+// A copy of the pattern with the category put back where it was written.
+FStruc _GetLexFSBase::writtenPattern(const FStruc& pattern,
+                                     const EFArg& category) const {
+  FStruc shown(pattern.label);
+  const unsigned place = category.getPlace();
+  unsigned i = 0;
+  for (const FStruc::Node* c = pattern.root()->firstChild(); c;
+       c = c->next(), ++i) {
+    if (i == place) shown.assign(catPath, *category.value());
+    shown.tree.insert(FStruc::diterator(nullptr, shown.root()),
+                      FStruc::const_iterator(const_cast<FStruc::Node*>(c)));
+  }
+  // Written last (or alone): no feature of the pattern comes after it.
+  if (i <= place) shown.assign(catPath, *category.value());
+  return shown;
 }
 
 void _GetLexFSBase::print(std::ostream& os, const EFArgs& args,
@@ -165,20 +201,13 @@ void _GetLexFSBase::print(std::ostream& os, const EFArgs& args,
   os << ' ';
   if (args.size() > 1) {
     const EFArg& a = args[1];
-    const Value* taken = args.size() > 2 ? args[2].value() : nullptr;
+    const bool taken = args.size() > 2 && args[2].value();
     if (const FSPath* p = a.fsPath()) {
       os << *p;
     } else if (const FStruc* f = a.fs()) {
       _CompactPrint compact;
       if (taken) {
-        // The category goes back in front, where a pattern names it.
-        FStruc shown(f->label);
-        shown.assign(catPath, *taken);
-        for (const FStruc::Node* c = f->root()->firstChild(); c; c = c->next())
-          shown.tree.insert(
-              FStruc::diterator(nullptr, shown.root()),
-              FStruc::const_iterator(const_cast<FStruc::Node*>(c)));
-        os << '\'' << shown;
+        os << '\'' << writtenPattern(*f, args[2]);
       } else {
         os << '\'' << *f;
       }

@@ -57,11 +57,15 @@ class _GetLexFSBase : public _GetLexBase {
   // Takes a CAT with a single atom out of a literal pattern and appends
   // it as a third, positional value argument.
   void processArgs(EFArgs& args, EFArgs& options) override;
-  // Prints the call as it was written (the category back in the pattern).
+  // Prints the call as it was written (the category back in the pattern,
+  // at the place where it was written).
   void print(std::ostream& os, const EFArgs& args,
              const EFArgs& options) const override;
 
   Path catPath;
+
+ private:
+  FStruc writtenPattern(const FStruc& pattern, const EFArg& category) const;
 };
 
 #define UKERNEL_LEXFUNC_CLASS(Class, Base, defaultName)              \

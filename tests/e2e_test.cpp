@@ -121,6 +121,78 @@ TEST(InitFile, KeywordsCommentsAndSuffixes) {
   EXPECT_EQ(r.err, "line 1:1: unexpected end of file\n");
 }
 
+// A pair of a quoted f-structure whose feature is missing stores nothing;
+// the grammar listing shows the structure around it as it was.
+TEST(InitFile, TestgraListsAQuotedFStructureWithAPairWithoutAFeature) {
+  std::string d = project("qfsnofeature", "testgra q\n");
+  writeFile(d + "/q.gra", "(<START> ==> (%) ((x1 <= '((agr ((num sg) (() x)))))))\n");
+  e2e::Result r = run({"-f", "test.ini"}, "", d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "Testing q.gra\n"
+            "* The current grammar:\n"
+            "(<START> ==> (%)\n"
+            "  ((X1 <= '((AGR ((NUM SG)))))))\n"
+            "\n");
+  EXPECT_EQ(r.err, "line 1:44: expecting TOKEN, found '('\n");
+}
+
+// GET-LEX-FS calls are listed and traced as written, CAT where it stands
+// in the pattern; it is the category of the look-up wherever it stands.
+TEST(Batch, GetLexFSPatternsPrintAsWritten) {
+  std::string d = e2e::tempDir("getlexfs");
+  writeFile(d + "/t.gra",
+            "(<START> ==> (<A> <N> <V>) ((x1 = x0) (x2 = x0) (x3 = x0)))\n"
+            "(<A> ==> (%) ((x1 <= (get-lex-fs (x0 adj) '((cat adj) (deg pos))))"
+            " ((x1 value) <= (x1 form))))\n"
+            "(<N> ==> (%) ((x1 <= (get-lex-fs (x0 noun) '((num sg) (cat n))))"
+            " ((x1 value) <= (x1 form))))\n"
+            "(<V> ==> (%) ((x1 <= (get-lex-fs (x0 verb) '((num pl) (cat v) (pers 3))))"
+            " ((x1 value) <= (x1 form))))\n");
+  // Entries that the pattern or the category rules out come first.
+  writeFile(d + "/t.lex",
+            "(big ((cat adj) (deg cmp) (form \"bigger\")))\n"
+            "(big ((cat adj) (deg pos) (form \"big\")))\n"
+            "(dog ((cat v) (num sg) (form \"dogs\")))\n"
+            "(dog ((cat n) (num sg) (form \"dog\")))\n"
+            "(bark ((cat v) (num sg) (pers 3) (form \"barks\")))\n"
+            "(bark ((cat v) (num pl) (pers 3) (form \"bark\")))\n");
+  writeFile(d + "/t.ini", "genlang ENG\nloadlex t\ntestgra t\n");
+  writeFile(d + "/in.fs", "((adj big) (noun dog) (verb bark))\n");
+  e2e::Result r =
+      run({"-f", "t.ini", "-t", "eq", "-if", "in.fs", "-of", "out.txt"}, "", d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(d + "/out.txt"), "big dog bark\n");
+  const std::string listing =
+      "* The current grammar:\n"
+      "(<START> ==> (<A> <N> <V>)\n"
+      "  ((X1 = X0)\n"
+      "   (X2 = X0)\n"
+      "   (X3 = X0)))\n"
+      "\n"
+      "(<V> ==> (%)\n"
+      "  ((X1 <= (GET-LEX-FS (X0 VERB) '((NUM PL) (CAT V) (PERS 3))))\n"
+      "   ((X1 VALUE) <= (X1 FORM))))\n"
+      "\n"
+      "(<N> ==> (%)\n"
+      "  ((X1 <= (GET-LEX-FS (X0 NOUN) '((NUM SG) (CAT N))))\n"
+      "   ((X1 VALUE) <= (X1 FORM))))\n"
+      "\n"
+      "(<A> ==> (%)\n"
+      "  ((X1 <= (GET-LEX-FS (X0 ADJ) '((CAT ADJ) (DEG POS))))\n"
+      "   ((X1 VALUE) <= (X1 FORM))))\n"
+      "\n"
+      "Processing f-structures in in.fs\n";
+  EXPECT_NE(r.out.find(listing), std::string::npos) << r.out;
+  for (const char* traced :
+       {"    Run 'X1 <= (GET-LEX-FS (X0 ADJ) '((CAT ADJ) (DEG POS)))' : T\n",
+        "    Run 'X1 <= (GET-LEX-FS (X0 NOUN) '((NUM SG) (CAT N)))' : T\n",
+        "    Run 'X1 <= (GET-LEX-FS (X0 VERB) '((NUM PL) (CAT V) (PERS 3)))' : T\n"}) {
+    EXPECT_NE(r.out.find(traced), std::string::npos) << traced;
+  }
+}
+
 TEST(Batch, SucceedingAndFailingFStructures) {
   std::string d = project("batch");
   writeFile(d + "/in.fs", std::string(kDogBarks) + "\n" + kPast + "\n" +
@@ -149,6 +221,41 @@ TEST(Batch, SucceedingAndFailingFStructures) {
   r = run({"-f", "test.ini", "-if", "missing.fs", "-of", "out.txt"}, "", d);
   EXPECT_EQ(r.err, "line 1:1: unexpected end of file\n");
   EXPECT_EQ(r.status, 0);
+}
+
+// A pair whose feature is missing is reported and dropped: the structure
+// around it stays as it was.
+TEST(Batch, PairWithoutAFeature) {
+  std::string d = project("nofeature");
+  writeFile(d + "/ab.gra", "(<START> ==> (%) (((x1 value) <= (x0 a b))))\n");
+  writeFile(d + "/ab.ini", "load ab\n");
+  writeFile(d + "/in.fs", "((a ((b c) (*or* x))))\n");
+  e2e::Result r = run({"-f", "ab.ini", "-if", "in.fs", "-of", "out.txt"}, "", d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "Loading ab.gra\n"
+            "Processing f-structures in in.fs\n"
+            "Setting tracing to off\n"
+            "Setting mode to fork\n"
+            "Setting debug to 0\n"
+            "Starting fstruct processing\n"
+            "*** Duplicate path found!! A \n"
+            "Ignoring duplicate path \n");
+  EXPECT_EQ(r.err, "line 1:13: expecting TOKEN, found '*or*'\n");
+  EXPECT_EQ(readFile(d + "/out.txt"), "C\n");
+  // The reader's debug output shows the atom ignored and the f-structure
+  // generated from.
+  r = run({"-f", "ab.ini", "-gd", "-if", "in.fs", "-of", "out.txt"}, "", d);
+  EXPECT_NE(r.out.find("Ignoring duplicate path \n"
+                       "Clearing lpath\n"
+                       "Pushing back A\n"
+                       "Ignoring value X\n"
+                       "* The starting FS (X0):\n"
+                       "x0 name is X0\n"
+                       "X0: ((A\n"
+                       "      ((B C))))\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(Batch, OutputFileThatCannotBeWritten) {
@@ -315,6 +422,36 @@ TEST(Interactive, LookUpInTheLanguageLexicon) {
                        "> Lexicon Entry: (0)\nRESULT: ()\n> "),
             std::string::npos)
       << r.out;
+}
+
+// A lexicon pair whose feature is missing stores nothing; the rest of
+// the entry stays.
+TEST(Interactive, LookUpAnEntryWithAPairWithoutAFeature) {
+  std::string d = project("lexnofeature");
+  writeFile(d + "/test.lex",
+            "(dog ((cat n) (agr ((num sg) (*or* x)))))\n"
+            "(cow ((cat n) (stem ((a b))) (*or* y)))\n");
+  e2e::Result r = run({"-f", "test.ini", "-i"}, "looklex dog n\nlooklex cow n\nq\n", d);
+  EXPECT_EQ(r.out,
+            "Setting generation langauge to ENG\n"
+            "Loading test.lex\n"
+            "Loading test.gra\n"
+            "> Lexicon Entry: (1)\n"
+            "RESULT: ((AGR\n"
+            "          ((NUM SG)))\n"
+            "         (SEM-VALUE DOG)\n"
+            "         (CAT N)\n"
+            "         (LEX-ID ENG))\n"
+            "> Lexicon Entry: (1)\n"
+            "RESULT: ((STEM\n"
+            "          ((A B)))\n"
+            "         (SEM-VALUE COW)\n"
+            "         (CAT N)\n"
+            "         (LEX-ID ENG))\n"
+            "> ");
+  EXPECT_EQ(r.err,
+            "line 1:31: expecting TOKEN, found '*or*'\n"
+            "line 2:31: expecting TOKEN, found '*or*'\n");
 }
 
 TEST(Interactive, TracingModeAndDebugCommands) {

@@ -137,6 +137,24 @@ TEST(EFArgs, CopyOneSlotIsDeepAndSelfSafe) {
   EXPECT_EQ(0u, a[3].getFlags());
 }
 
+// The place of a value taken out of a pattern travels with its slot, so
+// that every copy of a call prints the pattern as it was written.
+TEST(EFArgs, PlaceOfATakenValueTravelsWithTheSlot) {
+  EFArgs a = everyKind();
+  EXPECT_EQ(0u, a[0].getPlace());
+  a[0].setPlace(2);
+  EFArgs whole;
+  whole.copy(a);
+  EXPECT_EQ(2u, whole[0].getPlace());
+  EFArgs one;
+  one.copy(1, a[0]);
+  EXPECT_EQ(2u, one[1].getPlace());
+  EXPECT_EQ(0u, one[0].getPlace());
+  // An emptied slot has no place.
+  one.clear(1);
+  EXPECT_EQ(0u, one[1].getPlace());
+}
+
 TEST(EFArgs, CopyWholeListsMatchesLengthAndIsDeep) {
   const EFArgs src = everyKind();
   struct Case {

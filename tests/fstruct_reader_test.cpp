@@ -113,6 +113,13 @@ TEST(FStructReader, BuildsTheFStructures) {
       {"((F X) (F (*MULTIPLE* ((G A)))))", {"((F X))"}},
       {"((A 1)) ((A 1))", {"((A 1))", "((A 1))"}},
       {"((F A B))", {"((F A))"}},
+      // A pair whose feature is missing is dropped with everything in it:
+      // nested in A it repeats A's path; at the top and inside an element
+      // its atoms would replace the whole structure around it.
+      {"((a ((b c) (*or* x))))", {"((A ((B C))))"}},
+      {"((A ((B C) (*OR* ((D E))))))", {"((A ((B C))))"}},
+      {"((A 1) (*OR* X))", {"((A 1))"}},
+      {"((F (*MULTIPLE* ((G ((H I) (*OR* X)))))))", {"((F ((G ((H I))))))"}},
       {"#| comment\n over lines |# ((A 1)) ; trailing\n", {"((A 1))"}},
   };
   for (const Case& c : cases) {
@@ -135,6 +142,43 @@ TEST(FStructReader, DuplicatePathMessages) {
             "Ignoring duplicate path \n");
   Read m = readText("((F (*MULTIPLE* ((G A) (G B)))) (G X))");
   EXPECT_EQ(m.out, "Starting fstruct processing\n");
+}
+
+// A pair whose feature could not be read is tested at the path of the
+// pairs open around it, and is dropped even when that path is new.
+TEST(FStructReader, PairWithoutAFeature) {
+  struct Case {
+    const char* text;
+    std::string out;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"((a ((b c) (*or* x))))",
+       "Starting fstruct processing\n"
+       "*** Duplicate path found!! A \n"
+       "Ignoring duplicate path \n",
+       {"line 1:13: expecting TOKEN, found '*or*'"}},
+      // At the top the path is empty: new the first time, then repeated.
+      {"((A 1) (*OR* X) (*OR* Y))",
+       "Starting fstruct processing\n"
+       "*** Duplicate path found!! \n"
+       "Ignoring duplicate path \n",
+       {"line 1:9: expecting TOKEN, found '*OR*'",
+        "line 1:18: expecting TOKEN, found '*OR*'"}},
+      // Inside an element nothing is tested.
+      {"((F (*MULTIPLE* ((G ((H I) (*OR* X)))))))",
+       "Starting fstruct processing\n",
+       {"line 1:29: expecting TOKEN, found '*OR*'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Read r = readText(c.text);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.errors, c.errors);
+    EXPECT_EQ(r.escaped, "");
+  }
+  // What was read before the dropped pair is generated from.
+  EXPECT_EQ(readText("((W HI) (*OR* X))").results,
+            std::vector<std::string>{"HI"});
 }
 
 TEST(FStructReader, GeneratesEachFStructureInOrder) {

@@ -512,6 +512,13 @@ TEST(GrammarReader, FunctionCalls) {
       {"(x2 <= (get-lex-fs (x0 pred) '((cat n))))",
        head + "In SEM Path\nIn CAT FS\n" + getLexFS,
        "((X2 <= (GET-LEX-FS (X0 PRED) '((CAT N)))))", ""},
+      // The pattern prints as written, its CAT where it stood.
+      {"(x2 <= (get-lex-fs (x0 pred) '((num sg) (cat n))))",
+       head + "In SEM Path\nIn CAT FS\n" + getLexFS,
+       "((X2 <= (GET-LEX-FS (X0 PRED) '((NUM SG) (CAT N)))))", ""},
+      {"(x2 <= (get-lex-fs w '((num pl) (cat v) (pers 3)) :lex-id en))",
+       head + "In SEM Value\nIn CAT FS\nIn OPTION Value\n" + getLexFS,
+       "((X2 <= (GET-LEX-FS W '((NUM PL) (CAT V) (PERS 3)) :LEX-ID 'EN)))", ""},
       {"(x2 <= (get-lex w (x1 a b)))", head + "In SEM Value\nIn CAT Path\n" + getLex,
        "((X2 <= (GET-LEX 'W (X1 A B))))", ""},
       // F-structure arguments are flat pairs: features, then the value.
@@ -690,10 +697,17 @@ TEST(GrammarReader, SyntaxErrorsAndRecovery) {
        "line 1:36: unexpected token: NUM\n"
        "line 1:46: expecting EOF, found ')'\n"},
       // A pair without a feature leaves the features of the pairs around
-      // it alone.
+      // it alone, and stores nothing: its value would replace what stands
+      // at their path.
       {ruleS("(x1 <= '((sfa ((sfb ((() d))) (sfc e)))))"),
-       printedS("((X1 <= '((SFA ((SFB D) (SFC E))))))"),
+       printedS("((X1 <= '((SFA ((SFC E))))))"),
        "line 1:36: expecting TOKEN, found '('\n"},
+      {ruleS("(x1 <= '((sfa ((sfb c) (() d)))))"),
+       printedS("((X1 <= '((SFA ((SFB C))))))"),
+       "line 1:38: expecting TOKEN, found '('\n"},
+      {ruleS("(x1 <= '((sfa b) (() d)))"),
+       printedS("((X1 <= '((SFA B))))"),
+       "line 1:32: expecting TOKEN, found '('\n"},
       // A stray ")" ends the reading after the rules before it.
       {"(<S> ==> (a)) ) (<ERRD> ==> (b))", "(<S> ==> (A)\n  ())",
        "line 1:15: expecting EOF, found ')'\n"},

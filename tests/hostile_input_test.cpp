@@ -320,9 +320,11 @@ TEST_F(Generation, HostileFStructures) {
        {"line 1:9: unexpected char: 0x00", "Nothing generated"}},
       {"unterminated block comment", "((word a)) #| open ((word b))\n", {"A"},
        {"line 2:1: expecting ''|'', found 'EOF'"}},
-      {"unbalanced parentheses", "((word a)\n((word b)))) ((((\n", {},
+      // The second pair has no feature and is dropped; the first one
+      // generates.
+      {"unbalanced parentheses", "((word a)\n((word b)))) ((((\n", {"A"},
        {"line 2:2: expecting TOKEN, found '('", "line 2:8: expecting RPAREN, found 'B'",
-        "line 2:10: expecting EOF, found ')'", "Nothing generated"}},
+        "line 2:10: expecting EOF, found ')'"}},
   };
   for (const GenerationCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -261,6 +261,9 @@ TEST_F(LexFn, GetLexFSForms) {
           // The category taken out of a literal pattern, the rest a check.
           {"GET-LEX-FS 'DOG '((CAT N) (NUM PL))", enPl},
           {"GET-LEX-FS DOG '((NUM PL) (CAT N))", enPl},
+          {"GET-LEX-FS 'DOG '((TENSE PRES) (CAT V))", enV},
+          {"GET-LEX-FS 'DOG '((NUM PL) (CAT V) (TENSE PRES))", dog},
+          {"GET-LEX-FS 'DOG '((NUM PL) (CAT N)) :LEX-ID 'EN", enPl},
           {"GET-LEX-FS 'DOG '((CAT N) (NUM DU))", dog},
           {"GET-LEX-FS 'DOG '((CAT V) (NUM PL))", dog},
           // Without a category every category of the word is looked at.
@@ -433,9 +436,20 @@ TEST_F(LexFn, EquationsAndLeafBlocksPrintTheCall) {
       {"GET-LEX 'DOG 'N :CHECK (X0 CHK) :AMBIGUITY NIL", Symbol::codePush,
        "X2 > (GET-LEX 'DOG 'N :CHECK (X0 CHK) :AMBIGUITY NIL)"},
       // GET-LEX-FS prints as written: values bare, the category back in
-      // the pattern.
+      // the pattern where it was written.
       {"GET-LEX-FS 'DOG '((CAT N) (NUM SG))", Symbol::codeAssign,
        "X2 <= (GET-LEX-FS DOG '((CAT N) (NUM SG)))"},
+      {"GET-LEX-FS 'DOG '((NUM SG) (CAT N))", Symbol::codeAssign,
+       "X2 <= (GET-LEX-FS DOG '((NUM SG) (CAT N)))"},
+      {"GET-LEX-FS 'DOG '((NUM PL) (CAT V) (PERS 3))", Symbol::codeAssign,
+       "X2 <= (GET-LEX-FS DOG '((NUM PL) (CAT V) (PERS 3)))"},
+      {"GET-LEX-FS 'DOG '((CAT ADJ) (DEG POS))", Symbol::codeAssign,
+       "X2 <= (GET-LEX-FS DOG '((CAT ADJ) (DEG POS)))"},
+      {"GET-LEX-FS 'DOG '((CAT N))", Symbol::codeAssign,
+       "X2 <= (GET-LEX-FS DOG '((CAT N)))"},
+      {"GET-LEX-FS (X0 PRED) '((AGR ((NUM SG))) (CAT N)) :CHECK '((DEF YES))",
+       Symbol::codePseudoUnify,
+       "X2 = (GET-LEX-FS (X0 PRED) '((AGR ((NUM SG))) (CAT N)) :CHECK '((DEF YES)))"},
       {"GET-LEX-FS (X0 PRED) (X0 PAT) :AMBIGUITY T", Symbol::codeAssign,
        "X2 <= (GET-LEX-FS (X0 PRED) (X0 PAT) :AMBIGUITY T)"},
       {"GET-LEX-FS 'DOG '((AGR ((NUM SG))))", Symbol::codeTestNoFilter,

@@ -102,6 +102,37 @@ TEST(LexiconReader, ErrorsKeepWhatWasRead) {
   EXPECT_FALSE(comment.escaped.empty());
 }
 
+// A pair whose feature could not be read stores nothing: its value would
+// land at the path of the pairs around it and replace what stands there.
+TEST(LexiconReader, PairWithoutAFeature) {
+  struct Case {
+    const char* text;
+    const char* printed;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"(dog ((cat n) (agr ((num sg) (*or* x)))))",
+       "(DOG ((CAT N) (AGR ((NUM SG)))))",
+       {"line 1:31: expecting TOKEN, found '*or*'"}},
+      {"(cow ((cat n) (stem ((a b))) (*or* y)))",
+       "(COW ((CAT N) (STEM ((A B)))))",
+       {"line 1:31: expecting TOKEN, found '*or*'"}},
+      {"(x ((cat c) (f ((g a) (((*or* b c))))))",
+       "(X ((CAT C) (F ((G A)))))",
+       {"line 1:24: expecting TOKEN, found '('"}},
+      // Pairs nested in it go with it.
+      {"(x ((cat c) (f ((g a) ((((h b)))))))",
+       "(X ((CAT C) (F ((G A)))))",
+       {"line 1:24: expecting TOKEN, found '('"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Loaded r = load(c.text);
+    EXPECT_EQ(r.printed, c.printed);
+    EXPECT_EQ(r.errors, c.errors);
+    EXPECT_EQ(r.escaped, "");
+  }
+}
+
 // Reads without capturing the standard streams.
 void loadPlain(const std::string& text) {
   Lexicon lexicon(Symbol("ENG"));
