@@ -119,6 +119,87 @@ TEST(Tree, EqualKeysShareAnEntryInInsertionOrder) {
   checkCount(t);
 }
 
+namespace {
+
+// The values of the children filed under key in n's index, in index order.
+template <class Node>
+std::string entryOrder(const Node* n, const std::string& key) {
+  auto range = n->entry(key);
+  std::string s;
+  for (auto it = range.first; it != range.second; ++it) {
+    if (!s.empty()) s += " ";
+    s += it->second->value;
+  }
+  return s;
+}
+
+// r(m1 m2(x) m3 q)
+STree::iterator buildEqualKeys(STree& t) {
+  STree::iterator r = t.insert(STree::diterator(), "r");
+  STree::diterator end(nullptr, r.node);
+  t.insert(end, "m1");
+  STree::iterator m2 = t.insert(end, "m2");
+  t.insert(m2.begin(), "x");
+  t.insert(end, "m3");
+  t.insert(end, "q");
+  return r;
+}
+
+}  // namespace
+
+// Children with equal keys are listed in the index in child order after
+// every edit, so that a tree and its copy are looked up alike.
+TEST(Tree, EqualKeysStayInChildOrderThroughEdits) {
+  STree t;
+  STree::iterator r = buildEqualKeys(t);
+  ASSERT_EQ(entryOrder(r.node, "m"), "m1 m2 m3");
+
+  STree copy(t);
+  EXPECT_EQ(entryOrder(copy.root, "m"), "m1 m2 m3");
+  STree below;
+  below.insert(STree::diterator(), "top");
+  STree::iterator sub =
+      below.insert(STree::diterator(nullptr, below.root), STree::const_iterator(t.root));
+  EXPECT_EQ(entryOrder(sub.node, "m"), "m1 m2 m3");
+
+  // Inserted before an equal-key sibling.
+  STree ins;
+  STree::iterator ir = buildEqualKeys(ins);
+  ins.insert(STree::diterator(ir.node->firstChild()->next(), ir.node), "m9");
+  EXPECT_EQ(dump(ins.root), "r(m1 m9 m2(x) m3 q)");
+  EXPECT_EQ(entryOrder(ir.node, "m"), "m1 m9 m2 m3");
+
+  // Promoted into the place of an equal-key node.
+  STree pro;
+  STree::iterator pr = buildEqualKeys(pro);
+  SNode* m2 = pr.node->firstChild()->next();
+  STree::diterator px(m2->firstChild(), m2);
+  pro.update(STree::iterator(px.node), "m5");
+  pro.promote(px);
+  EXPECT_EQ(dump(pro.root), "r(m1 m5 m3 q)");
+  EXPECT_EQ(entryOrder(pr.node, "m"), "m1 m5 m3");
+
+  // Demoted under a node of an equal key.
+  STree dem;
+  STree::iterator dr = buildEqualKeys(dem);
+  STree::diterator dm(dr.node->firstChild(), dr.node);
+  dem.demote(dm, "m0");
+  EXPECT_EQ(dump(dem.root), "r(m0(m1) m2(x) m3 q)");
+  EXPECT_EQ(entryOrder(dr.node, "m"), "m0 m2 m3");
+
+  // Re-keyed under the same key, and moved into another key's entry.
+  STree upd;
+  STree::iterator ur = buildEqualKeys(upd);
+  upd.update(STree::iterator(ur.node->firstChild()), "m7");
+  EXPECT_EQ(entryOrder(ur.node, "m"), "m7 m2 m3");
+  upd.update(STree::iterator(ur.node->lastChild()), "m8");
+  EXPECT_EQ(entryOrder(ur.node, "m"), "m7 m2 m3 m8");
+  upd.update(STree::iterator(ur.node->firstChild()->next()), "q2");
+  EXPECT_EQ(entryOrder(ur.node, "m"), "m7 m3 m8");
+  EXPECT_EQ(entryOrder(ur.node, "q"), "q2");
+  checkCount(upd);
+}
+
 TEST(Tree, EraseReturnsNextSiblingPosition) {
   STree t;
   build(t);
@@ -313,6 +394,44 @@ TEST(UnorderedTree, ChildrenInIndexOrder) {
   EXPECT_EQ(r.node->size(), 4u);
   t.prune(n9);
   EXPECT_EQ(t.count, 4);
+}
+
+// An unordered node lists equal keys in the order they entered its index;
+// a copy lists them alike.
+TEST(UnorderedTree, CopyKeepsTheOrderOfEqualKeys) {
+  typedef _TreeBase<std::string, _UTreeNode<std::string, FirstChar>, FirstChar> UTree;
+  UTree t;
+  UTree::iterator r = t.insert(UTree::diterator(), "r");
+  UTree::diterator end = r.begin();
+  for (const char* v : {"m1", "b", "m2", "m3"}) t.insert(end, v);
+  auto children = [](const UTree& u) {
+    std::string s;
+    for (auto* c = u.root->firstChild(); c; c = c->next()) s += c->value;
+    return s;
+  };
+  ASSERT_EQ(children(t), "bm1m2m3");
+  UTree u(t);
+  EXPECT_EQ(children(u), "bm1m2m3");
+}
+
+// Re-keying a node of an unordered tree under an equal key keeps its place.
+TEST(UnorderedTree, UpdateUnderAnEqualKeyKeepsThePlace) {
+  typedef _TreeBase<std::string, _UTreeNode<std::string, FirstChar>, FirstChar> UTree;
+  UTree t;
+  UTree::iterator r = t.insert(UTree::diterator(), "r");
+  UTree::diterator end = r.begin();
+  for (const char* v : {"m1", "m2", "m3", "z"}) t.insert(end, v);
+  auto children = [&] {
+    std::string s;
+    for (auto* c = t.root->firstChild(); c; c = c->next()) s += c->value;
+    return s;
+  };
+  t.update(UTree::iterator(t.root->firstChild()), "m0");
+  EXPECT_EQ(children(), "m0m2m3z");
+  t.update(UTree::iterator(t.root->firstChild()), "a");
+  EXPECT_EQ(children(), "am2m3z");
+  t.update(UTree::iterator(t.root->lastChild()), "m9");
+  EXPECT_EQ(children(), "am2m3m9");
 }
 
 namespace {
