@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <list>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "toolbox/pool.h"
@@ -288,6 +290,49 @@ TEST(Tree, UpdateReKeys) {
   EXPECT_EQ(t.root->findChild("b"), nullptr);
   EXPECT_EQ(t.root->findChild("q"), b.node);
   EXPECT_EQ(dump(t.root), "a(q c(d e) f)");
+}
+
+// Each node re-keys itself; the tree's update does the same.
+TEST(Tree, NodeUpdateReKeysInPlace) {
+  STree t;
+  STree::iterator r = buildEqualKeys(t);
+  SNode* m1 = r.node->firstChild();
+  m1->update("q1");
+  EXPECT_EQ(r.node->findChild("q"), m1);
+  EXPECT_EQ(entryOrder(r.node, "q"), "q1 q");
+  EXPECT_EQ(entryOrder(r.node, "m"), "m2 m3");
+  m1->update("m1");
+  EXPECT_EQ(entryOrder(r.node, "m"), "m1 m2 m3");
+  EXPECT_EQ(dump(t.root), "r(m1 m2(x) m3 q)");
+  // A root has no index to re-key in.
+  t.root->update("s");
+  EXPECT_EQ(dump(t.root), "s(m1 m2(x) m3 q)");
+}
+
+// Every iterator type has its own null iterator, the end marker of walks.
+TEST(Tree, EveryIteratorTypeHasItsNullIterator) {
+  typedef STree::traversal<PreorderAgenda<SNode> >::type Pre;
+  EXPECT_TRUE((std::is_same<decltype(STree::iterator::nullTI()),
+                            const STree::iterator&>::value));
+  EXPECT_TRUE((std::is_same<decltype(STree::const_diterator::nullTI()),
+                            const STree::const_diterator&>::value));
+  EXPECT_TRUE((std::is_same<decltype(STree::path_iterator::nullTI()),
+                            const STree::path_iterator&>::value));
+  EXPECT_TRUE((std::is_same<decltype(STree::const_path_iterator::nullTI()),
+                            const STree::const_path_iterator&>::value));
+  EXPECT_TRUE((std::is_same<decltype(Pre::nullTI()), const Pre&>::value));
+  EXPECT_TRUE(STree::path_iterator::nullTI().isNull());
+  EXPECT_TRUE(STree::path_iterator::nullTI().atEnd());
+  EXPECT_TRUE(STree::path_iterator::nullTI().history.empty());
+  EXPECT_EQ(&STree::path_iterator::nullTI(), &STree::path_iterator::nullTI());
+  // A walk that breaks off ends equal to the null iterator.
+  STree u;
+  build(u);
+  std::list<std::string> path{"x"};
+  STree::path_iterator it(path);
+  it = STree::iterator(u.root);
+  ++it;
+  EXPECT_TRUE(it == STree::path_iterator::nullTI());
 }
 
 TEST(Tree, PathIteratorStepsAndStepsBack) {

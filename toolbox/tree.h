@@ -109,6 +109,12 @@ class _TreeNode : public Pooled<_TreeNode<T, Cmp> > {
     index.erase(c->ownIdx);
     enter(c);
   }
+  // Replaces the node's value, re-keying it in its parent's index; its
+  // place among its siblings stays.
+  void update(const T& v) {
+    value = v;
+    if (parent) parent->reindex(this);
+  }
   void forgetChildren() {
     children.clear();
     index.clear();
@@ -197,6 +203,11 @@ class _UTreeNode : public Pooled<_UTreeNode<T, Cmp> > {
   // did not change.
   void reindex(Node* c) {
     enter(c, index.erase(c->ownIdx));
+  }
+  // Replaces the node's value, re-keying it in its parent's index.
+  void update(const T& v) {
+    value = v;
+    if (parent) parent->reindex(this);
   }
   void forgetChildren() { index.clear(); }
 
@@ -370,6 +381,13 @@ class _TreePathIterator : public _TreeIteratorBase<T, Ref, Ptr, Node, Cmp> {
   }
 
   bool atEnd() const { return pathPos == path->end(); }
+
+  // The null path iterator, over an empty path.
+  static const _TreePathIterator& nullTI() {
+    static const PathList noPath;
+    static const _TreePathIterator nullIt(noPath);
+    return nullIt;
+  }
 
   std::list<HEntry> history;
   const PathList* path;
@@ -666,11 +684,7 @@ class _TreeBase {
   }
 
   // Replaces a node's value, re-keying it in its parent's index.
-  void update(const iterator& it, const T& v) {
-    Node* n = it.node;
-    n->value = v;
-    if (n->parent) n->parent->reindex(n);
-  }
+  void update(const iterator& it, const T& v) { it.node->update(v); }
 
   _TreeBase& clear() {
     if (root) deleteSubtree(root);
