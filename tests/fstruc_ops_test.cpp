@@ -590,3 +590,58 @@ TEST(Edits, ModifyAndRunByRHS) {
   EXPECT_FALSE(l.runByRHS(P("B"), F("((X ((C 2) (D 1))))"), P("X"),
                           &FStruc::rpIsoVFunc, &FStruc::rpIsoFSFunc));
 }
+
+// A right path through nested groups: each group is judged by its own
+// kind, as the walks judge the groups of the left path. An *OR* group holds
+// when one of its alternatives holds, a *MULTIPLE* group when every element
+// does, wherever the group stands.
+TEST(Edits, ModifyAndRunByRHSJudgeNestedGroupsByTheirOwnKind) {
+  struct Case {
+    const char* left;
+    const char* lp;
+    const char* right;
+    bool result;
+  } cases[] = {
+      // A stack whose first element offers only 2 or 3.
+      {"((A 1))", "A",
+       "((Q (*MULTIPLE* ((V (*OR* ((W 2)) ((W 3))))) ((V ((W 1)))))))", false},
+      {"((A 1))", "A",
+       "((Q (*MULTIPLE* ((V (*OR* ((W 1)) ((W 3))))) ((V ((W 1)))))))", true},
+      // A disjunction whose first alternative is a stack that fails.
+      {"((A 1))", "A",
+       "((Q (*OR* ((V (*MULTIPLE* ((W 1)) ((W 2))))) ((V ((W 1)))))))", true},
+      {"((A 1))", "A",
+       "((Q (*OR* ((V (*MULTIPLE* ((W 1)) ((W 2))))) ((V ((W 3)))))))", false},
+      {"((A 1))", "A",
+       "((Q (*OR* ((V (*MULTIPLE* ((W 1)) ((W 1))))) ((V ((W 3)))))))", true},
+      // A left disjunction: the first element's disjunction holds, the
+      // second element does not.
+      {"((A (*OR* ((B 1)) ((B 2)) ((B 3)))))", "A B",
+       "((Q (*MULTIPLE* ((V (*OR* ((W 1)) ((W 2))))) ((V ((W 4)))))))", false},
+      {"((A (*OR* ((B 1)) ((B 2)) ((B 3)))))", "A B",
+       "((Q (*MULTIPLE* ((V (*OR* ((W 4)) ((W 2))))) ((V ((W 2)))))))", true},
+  };
+  for (const Case& c : cases) {
+    FStruc r = F(c.right);
+    FStruc run = F(c.left);
+    EXPECT_EQ(run.runByRHS(P(c.lp), r, P("Q V W"), &FStruc::rpConstrainVFunc,
+                           &FStruc::rpConstrainFSFunc),
+              c.result)
+        << c.left << " / " << c.right;
+    FStruc mod = F(c.left);
+    EXPECT_EQ(mod.modifyByRHS(P(c.lp), r, P("Q V W"),
+                              &FStruc::mpConstrainVPathExistFunc,
+                              &FStruc::mpConstrainFSPathExistFunc),
+              c.result)
+        << c.left << " / " << c.right;
+  }
+  // A passing test through a left disjunction keeps the alternatives that
+  // held.
+  FStruc kept = F("((A (*OR* ((B 1)) ((B 2)) ((B 3)))))");
+  EXPECT_TRUE(kept.modifyByRHS(
+      P("A B"),
+      F("((Q (*MULTIPLE* ((V (*OR* ((W 4)) ((W 2))))) ((V ((W 2)))))))"),
+      P("Q V W"), &FStruc::mpConstrainVPathExistFunc,
+      &FStruc::mpConstrainFSPathExistFunc));
+  EXPECT_EQ(str(kept), "((A ((B 2))))");
+}
