@@ -738,6 +738,11 @@ bool FStruc::mpPUFSPathExistFunc(path_iterator& it) {
 
 bool FStruc::pseudoUnify(iterator& L, const const_iterator& R) {
   if (!L.node || !R.node) return false;
+  if (holds(R.node)) {
+    FStruc copyOfRight;
+    copyOfRight.tree.insert(diterator(), R);
+    return pseudoUnify(L, copyOfRight.rootIt());
+  }
   Node* l = L.node;
   bool ok = puNodes(l, R.node);
   L = iterator(l);
@@ -746,6 +751,11 @@ bool FStruc::pseudoUnify(iterator& L, const const_iterator& R) {
 
 bool FStruc::multiplePU(iterator& L, const const_iterator& R) {
   if (!L.node || !R.node) return false;
+  if (holds(R.node)) {
+    FStruc copyOfRight;
+    copyOfRight.tree.insert(diterator(), R);
+    return multiplePU(L, copyOfRight.rootIt());
+  }
   Node* l = L.node;
   bool ok = multPU(l, R.node);
   L = iterator(l);
@@ -999,6 +1009,11 @@ bool FStruc::multipleEq(const const_iterator& L,
 
 bool FStruc::filter(const const_iterator& c) {
   if (isEmpty() || !c.node) return false;
+  if (holds(c.node)) {
+    FStruc copyOfCheck;
+    copyOfCheck.tree.insert(diterator(), c);
+    return filter(copyOfCheck.rootIt());
+  }
   Node* root = tree.root;
   if (tree.count > 1 && (isDisjunction(root) || isStack(root))) {
     for (Node* m = root->firstChild(); m;) {

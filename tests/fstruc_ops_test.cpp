@@ -312,6 +312,29 @@ TEST(Unify, RightSideMayBeTheLeftFStructure) {
   EXPECT_TRUE(m.filter(m, P("")));
 }
 
+// A right node inside the left f-structure is read as if it were a copy,
+// although the operation changes, and may free, what holds it.
+TEST(Unify, RightNodeMayLieInTheLeftFStructure) {
+  FStruc f = F("((A ((R ((A ((K 1))) (Y 2))))))");
+  FStruc::const_iterator r(f.root()->firstChild()->firstChild());
+  FStruc::iterator l = f.rootIt();
+  EXPECT_TRUE(f.pseudoUnify(l, r));
+  EXPECT_EQ(str(f), "((A ((R ((A ((K 1))) (Y 2))) (K 1))) (Y 2))");
+
+  FStruc s = F("((X 1) (S (*MULTIPLE* ((A 1)) ((B 2)))))");
+  FStruc::iterator ls = s.rootIt();
+  EXPECT_TRUE(s.multiplePU(ls, FStruc::const_iterator(s.root()->lastChild())));
+  EXPECT_EQ(str(s),
+            "(*MULTIPLE* ((X 1) (S (*MULTIPLE* ((A 1)) ((B 2)))) (B 2)) "
+            "((X 1) (S (*MULTIPLE* ((A 1)) ((B 2)))) (A 1)))");
+
+  // The constraint lies in the alternative that fails it.
+  FStruc g = F("(*OR* ((A ((A 2)))) ((B 1)))");
+  EXPECT_TRUE(
+      g.filter(FStruc::const_iterator(g.root()->firstChild()->firstChild())));
+  EXPECT_EQ(str(g), "((B 1))");
+}
+
 TEST(Tests, CompatibilityTest) {
   struct Case {
     const char* left;
