@@ -145,7 +145,8 @@ class FStruc {
   bool remove(path_iterator& it);
   int collect(const_path_iterator& it, Blueprint& bp,
               bool absentAllowed) const;
-  bool collectValue(const Blueprint& bp, Value& v) const;
+  // out may be this f-structure or one of the recorded Values.
+  bool collectValue(const Blueprint& bp, Value& out) const;
   bool collectFS(const Blueprint& bp, FStruc& out) const;
   bool modifyByRHS(const Path& leftPath, const FStruc& right,
                    const Path& rightPath, MPFunc valueAction,

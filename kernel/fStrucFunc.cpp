@@ -410,9 +410,13 @@ int FStruc::collect(const_path_iterator& it, Blueprint& bp,
   return 0;
 }
 
-bool FStruc::collectValue(const Blueprint& bp, Value& v) const {
-  v.clear();
-  if (bp.entries.empty()) return false;
+bool FStruc::collectValue(const Blueprint& bp, Value& out) const {
+  if (bp.entries.empty()) {
+    out.clear();
+    return false;
+  }
+  // out may be one of the recorded Values: the result is built apart.
+  Value v;
   std::list<_BlueprintEntry>::const_iterator e = bp.entries.begin();
   Value::Node* cur = v.insert(Value::diterator(), e->kind).node;
   bool box = false;
@@ -432,10 +436,17 @@ bool FStruc::collectValue(const Blueprint& bp, Value& v) const {
     }
   }
   v.compact();
+  out = std::move(v);
   return box;
 }
 
 bool FStruc::collectFS(const Blueprint& bp, FStruc& out) const {
+  if (&out == this) {
+    FStruc apart;
+    bool box = collectFS(bp, apart);
+    out.tree = std::move(apart.tree);
+    return box;
+  }
   out.makeEmpty();
   Node* cur = out.tree.root;
   std::vector<Symbol> kinds;

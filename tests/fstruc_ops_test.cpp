@@ -5,6 +5,7 @@
 using namespace UKernel;
 using testutil::F;
 using testutil::P;
+using testutil::S;
 using testutil::str;
 using testutil::V;
 
@@ -124,6 +125,32 @@ TEST(Collect, ValuesAndStructuresFromBlueprints) {
   FStruc hout;
   EXPECT_FALSE(h.collectFS(hb, hout));
   EXPECT_EQ(str(hout), "((X 1))");
+}
+
+// The result of a collection may be written over what was collected: it
+// is the same as when written elsewhere.
+TEST(Collect, IntoWhatWasCollected) {
+  FStruc f = F("((A (*OR* ((B ((X 1)))) ((B ((Y 2)))) ((C 3)))))", "X0");
+  Path p = P("A B");
+  Blueprint bp;
+  FStruc::cbFuncPtr = &FStruc::cbDefaultFunc;
+  FStruc::const_path_iterator it(p);
+  it = f.rootIt();
+  ASSERT_EQ(f.collect(it, bp, true), 2);
+  EXPECT_TRUE(f.collectFS(bp, f));
+  EXPECT_EQ(str(f), "(*OR* (([] [])) ((X 1)) ((Y 2)))");
+  EXPECT_EQ(f.label, S("X0"));
+
+  // A Value collected into one of the Values it is made from.
+  FStruc g = F("((A (*OR* ((B SG)) ((B (*OR* PL DU))))))");
+  Blueprint gb;
+  FStruc::const_path_iterator git(p);
+  git = g.rootIt();
+  ASSERT_EQ(g.collect(git, gb, false), 2);
+  Value& first = *std::next(gb.entries.begin())->node.node->value.value;
+  ASSERT_EQ(str(first), "SG");
+  EXPECT_FALSE(g.collectValue(gb, first));
+  EXPECT_EQ(str(first), "(*OR* SG (*OR* PL DU))");
 }
 
 TEST(Walks, ModifyPathDistributesOverGroups) {
