@@ -16,37 +16,21 @@ const UKernel::Path& valuePath() {
   return p;
 }
 
-// A copy links a node's children last first, so that children under equal
-// keys stand in its index in the reverse of their order in the list. Does
-// the node's index show that layout?
-template <class Node>
-bool indexedAsCopied(const Node* n) {
-  if (n->size() < 2) return true;
-  auto e = n->index.begin();
-  for (auto p = e++; e != n->index.end(); p = e++) {
-    if (*p->first < *e->first) continue;  // keys differ: ordered by key
-    if (e->second != p->second->prev()) return false;
-  }
-  return true;
-}
-
-// Is the Value node exactly what a copy of the other (itself made by a
-// copy) would be: the same symbols node for node, children in the same
-// order, indexed as a copy indexes them?
+// Is the Value node exactly what a copy of the other would be: the same
+// symbols node for node, children in the same order? (A node's index lists
+// children under equal keys in child order, so the indexes agree too.)
 bool sameValueNodes(const UKernel::Value::Node* a,
                     const UKernel::Value::Node* b) {
   if (a->value != b->value || a->size() != b->size()) return false;
-  if (!indexedAsCopied(a)) return false;
   for (const UKernel::Value::Node *x = a->firstChild(), *y = b->firstChild();
        x; x = x->next(), y = y->next())
     if (!sameValueNodes(x, y)) return false;
   return true;
 }
 
-// Is the f-structure node exactly what a copy of the other (itself made by
-// a copy) would be: the same tree node for node, children in the same
-// order, with the same names, atomic flags and Values, indexed as a copy
-// indexes them?
+// Is the f-structure node exactly what a copy of the other would be: the
+// same tree node for node, children in the same order, with the same
+// names, atomic flags and Values?
 bool sameNodes(const FStruc::Node* a, const FStruc::Node* b) {
   const UKernel::Feature& fa = a->value;
   const UKernel::Feature& fb = b->value;
@@ -59,15 +43,13 @@ bool sameNodes(const FStruc::Node* a, const FStruc::Node* b) {
     if ((va == nullptr) != (vb == nullptr)) return false;
     if (va && !sameValueNodes(va, vb)) return false;
   }
-  if (!indexedAsCopied(a)) return false;
   for (const FStruc::Node *x = a->firstChild(), *y = b->firstChild(); x;
        x = x->next(), y = y->next())
     if (!sameNodes(x, y)) return false;
   return true;
 }
 
-// Would FStruc::copy(original) change nothing in fs? The original is an
-// item's f-structure: made by a copy and never changed.
+// Would FStruc::copy(original) change nothing in fs?
 bool sameAsCopy(const FStruc& fs, const FStruc& original) {
   const FStruc::Node* a = fs.root();
   const FStruc::Node* b = original.root();

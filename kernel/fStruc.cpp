@@ -156,6 +156,11 @@ void FStruc::makeEmpty() {
   tree.root->value.releaseValue();
 }
 
+bool FStruc::holds(const Node* n) const {
+  while (n->parent) n = n->parent;
+  return n == tree.root;
+}
+
 bool FStruc::isEmpty() const {
   return !tree.root || (tree.count == 1 && !tree.root->value.isAtomic());
 }

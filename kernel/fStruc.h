@@ -125,6 +125,8 @@ class FStruc {
   // The root cleared and made non-atomic: the empty f-structure.
   void makeEmpty();
   bool isEmpty() const;
+  // Whether n is a node of this f-structure.
+  bool holds(const Node* n) const;
   void reduceToAtomFS(iterator& node);
   void reduceToAtomFSIfPossible(iterator& node);
   static bool isomorphicSameRoot(const const_iterator& a,
@@ -143,7 +145,8 @@ class FStruc {
   bool remove(path_iterator& it);
   int collect(const_path_iterator& it, Blueprint& bp,
               bool absentAllowed) const;
-  bool collectValue(const Blueprint& bp, Value& v) const;
+  // out may be this f-structure or one of the recorded Values.
+  bool collectValue(const Blueprint& bp, Value& out) const;
   bool collectFS(const Blueprint& bp, FStruc& out) const;
   bool modifyByRHS(const Path& leftPath, const FStruc& right,
                    const Path& rightPath, MPFunc valueAction,
@@ -165,6 +168,8 @@ class FStruc {
   // ---- unification and tests
   bool pseudoUnify(const Path& leftPath, const FStruc& right,
                    const Path& rightPath, bool strict);
+  // R (and the constraint node of filter) may lie in this f-structure:
+  // it is then read from a copy, since the operation may change or free it.
   bool pseudoUnify(iterator& L, const const_iterator& R);
   bool multiplePU(iterator& L, const const_iterator& R);
   bool test(const const_iterator& L, const const_iterator& R,

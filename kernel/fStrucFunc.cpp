@@ -48,6 +48,19 @@ FStruc::const_iterator cit(const Node* n) {
   return FStruc::const_iterator(const_cast<Node*>(n));
 }
 
+// Judges a group by its own kind: an *OR* group holds when one of its
+// members holds, a *MULTIPLE* group when every member holds. Members are
+// tried in order, and none after the outcome is known. tryNext(holds)
+// tries the next member and sets holds; it returns false when none is
+// left.
+template <class TryNext>
+bool groupHolds(bool isOr, TryNext tryNext) {
+  bool holds = false;
+  while (tryNext(holds))
+    if (holds == isOr) return isOr;
+  return !isOr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -199,22 +212,18 @@ bool FStruc::runPath(const_path_iterator& it) const {
     case weBlocked:
     case weMissing:
       return false;
-    case weOr: {
-      bool any = false;
-      for (Node* a = it.node->firstChild(); a; a = a->next()) {
-        const_path_iterator sub(it);
-        sub.enter(a);
-        if (runPath(sub)) any = true;
-      }
-      return any;
-    }
+    case weOr:
     case weMultiple: {
-      for (Node* e = it.node->firstChild(); e; e = e->next()) {
+      Node* m = it.node->firstChild();
+      bool isOr = m->value.name == symOr;
+      return groupHolds(isOr, [&](bool& holds) {
+        if (!m) return false;
         const_path_iterator sub(it);
-        sub.enter(e);
-        if (!runPath(sub)) return false;
-      }
-      return true;
+        sub.enter(m);
+        holds = runPath(sub);
+        m = m->next();
+        return true;
+      });
     }
   }
   return false;
@@ -401,9 +410,13 @@ int FStruc::collect(const_path_iterator& it, Blueprint& bp,
   return 0;
 }
 
-bool FStruc::collectValue(const Blueprint& bp, Value& v) const {
-  v.clear();
-  if (bp.entries.empty()) return false;
+bool FStruc::collectValue(const Blueprint& bp, Value& out) const {
+  if (bp.entries.empty()) {
+    out.clear();
+    return false;
+  }
+  // out may be one of the recorded Values: the result is built apart.
+  Value v;
   std::list<_BlueprintEntry>::const_iterator e = bp.entries.begin();
   Value::Node* cur = v.insert(Value::diterator(), e->kind).node;
   bool box = false;
@@ -423,10 +436,17 @@ bool FStruc::collectValue(const Blueprint& bp, Value& v) const {
     }
   }
   v.compact();
+  out = std::move(v);
   return box;
 }
 
 bool FStruc::collectFS(const Blueprint& bp, FStruc& out) const {
+  if (&out == this) {
+    FStruc apart;
+    bool box = collectFS(bp, apart);
+    out.tree = std::move(apart.tree);
+    return box;
+  }
   out.makeEmpty();
   Node* cur = out.tree.root;
   std::vector<Symbol> kinds;
@@ -483,37 +503,61 @@ static void setOperand(const Node* n, bool values) {
   }
 }
 
+typedef std::list<_BlueprintEntry>::const_iterator EntryPos;
+
+// Moves e past the closing entry of the group that e stands in.
+static void skipRestOfGroup(EntryPos& e) {
+  for (int depth = 0;; ++e) {
+    if (e->close) {
+      if (depth-- == 0) break;
+    } else if (e->kind != Symbol() && e->kind != boxSym) {
+      ++depth;
+    }
+  }
+  ++e;
+}
+
+// Tests the left walk against the members of the group that opens at e,
+// judging it and every nested group by its own kind, as runPath judges
+// the groups of the left path; e ends past the group's closing entry. An
+// empty-alternative entry stands for an alternative without the path:
+// nothing is tested for it.
+template <class Walk>
+static bool groupAgainst(EntryPos& e, bool values, Walk& walkOnce) {
+  bool isOr = e->kind == symOr;
+  ++e;
+  bool closed = false;
+  bool holds = groupHolds(isOr, [&](bool& memberHolds) {
+    while (!e->close && e->kind == boxSym) ++e;
+    if (e->close) {
+      ++e;
+      closed = true;
+      return false;
+    }
+    if (e->kind != Symbol()) {
+      memberHolds = groupAgainst(e, values, walkOnce);
+    } else {
+      setOperand(e->node.node, values);
+      memberHolds = walkOnce();
+      ++e;
+    }
+    return true;
+  });
+  if (!closed) skipRestOfGroup(e);
+  return holds;
+}
+
 // Tests the left path against every recorded node of a Blueprint: once
-// for a single node; for a group, through its members, where an *OR*
-// group holds as soon as one member passes and a *MULTIPLE* group fails as
-// soon as one fails. walkOnce runs the left walk with the operand set.
+// for a single node, else through the group. walkOnce runs the left walk
+// with the operand set.
 template <class Walk>
 static bool testAgainst(const Blueprint& bp, Walk walkOnce) {
   if (!bp.isGroup()) {
     setOperand(singleNode(bp), bp.values);
     return walkOnce();
   }
-  Symbol kind;
-  Symbol outer;
-  std::vector<Symbol> saved;
-  for (const _BlueprintEntry& e : bp.entries) {
-    if (e.close) {
-      kind = saved.empty() ? Symbol() : saved.back();
-      if (!saved.empty()) saved.pop_back();
-    } else if (e.kind == boxSym) {
-      // An alternative without the path: nothing to test.
-    } else if (e.kind != Symbol()) {
-      if (outer == Symbol()) outer = e.kind;
-      saved.push_back(kind);
-      kind = e.kind;
-    } else {
-      setOperand(e.node.node, bp.values);
-      bool ok = walkOnce();
-      if (ok && kind == symOr) return true;
-      if (!ok && kind == symMultiple) return false;
-    }
-  }
-  return outer == symMultiple;
+  EntryPos e = bp.entries.begin();
+  return groupAgainst(e, bp.values, walkOnce);
 }
 
 int FStruc::collectRHS(const FStruc& right, const Path& rightPath,
@@ -705,6 +749,11 @@ bool FStruc::mpPUFSPathExistFunc(path_iterator& it) {
 
 bool FStruc::pseudoUnify(iterator& L, const const_iterator& R) {
   if (!L.node || !R.node) return false;
+  if (holds(R.node)) {
+    FStruc copyOfRight;
+    copyOfRight.tree.insert(diterator(), R);
+    return pseudoUnify(L, copyOfRight.rootIt());
+  }
   Node* l = L.node;
   bool ok = puNodes(l, R.node);
   L = iterator(l);
@@ -713,6 +762,11 @@ bool FStruc::pseudoUnify(iterator& L, const const_iterator& R) {
 
 bool FStruc::multiplePU(iterator& L, const const_iterator& R) {
   if (!L.node || !R.node) return false;
+  if (holds(R.node)) {
+    FStruc copyOfRight;
+    copyOfRight.tree.insert(diterator(), R);
+    return multiplePU(L, copyOfRight.rootIt());
+  }
   Node* l = L.node;
   bool ok = multPU(l, R.node);
   L = iterator(l);
@@ -966,6 +1020,11 @@ bool FStruc::multipleEq(const const_iterator& L,
 
 bool FStruc::filter(const const_iterator& c) {
   if (isEmpty() || !c.node) return false;
+  if (holds(c.node)) {
+    FStruc copyOfCheck;
+    copyOfCheck.tree.insert(diterator(), c);
+    return filter(copyOfCheck.rootIt());
+  }
   Node* root = tree.root;
   if (tree.count > 1 && (isDisjunction(root) || isStack(root))) {
     for (Node* m = root->firstChild(); m;) {

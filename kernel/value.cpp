@@ -45,26 +45,42 @@ void Value::becomeAtom(Node* L, const Symbol& s) {
   update(iterator(L), s);
 }
 
+const Node* Value::operand(const const_iterator& R, bool modify,
+                           Value& spare) const {
+  if (!modify) return R.node;
+  const Node* top = R.node;
+  while (top->parent) top = top->parent;
+  if (top != root) return R.node;
+  spare.insert(diterator(), R);
+  return spare.root;
+}
+
 bool Value::pseudoUnify(iterator& L, const const_iterator& R, bool modify) {
   if (!L.node || !R.node) return false;
-  return pu(L.node, R.node, modify);
+  Value spare;
+  return pu(L.node, operand(R, modify, spare), modify);
 }
 
 bool Value::pseudoUnify(const Value& other, bool modify) {
   if (!root || !other.root) return false;
-  if (&other == this) return true;
+  if (&other == this) {
+    Value copy(other);
+    return pseudoUnify(copy, modify);
+  }
   Node* l = root;
   return pu(l, other.root, modify);
 }
 
 bool Value::puDifference(iterator& L, const const_iterator& R, bool modify) {
   if (!L.node || !R.node) return false;
-  return puDiff(L.node, R.node, modify);
+  Value spare;
+  return puDiff(L.node, operand(R, modify, spare), modify);
 }
 
 bool Value::multiplePU(iterator& L, const const_iterator& R, bool modify) {
   if (!L.node || !R.node) return false;
-  return multPU(L.node, R.node, modify);
+  Value spare;
+  return multPU(L.node, operand(R, modify, spare), modify);
 }
 
 bool Value::pu(Node*& L, const Node* R, bool modify) {

@@ -40,11 +40,12 @@ class Value : public Toolbox::Tree<Symbol>,
   explicit Value(const Symbol& atom) { insert(diterator(), atom); }
 
   // Pseudo-unification of the value at L (in this value) with the value at
-  // R (in another value, never changed). With modify, the value at L
-  // becomes the unified value and L names the node now holding it. A
-  // failure leaves L unchanged.
+  // R (never changed). With modify, the value at L becomes the unified
+  // value and L names the node now holding it. A failure leaves L
+  // unchanged. When R lies in this value a change of L could reach it, so
+  // the unification then works on a copy of R; so do the two parts below.
   bool pseudoUnify(iterator& L, const const_iterator& R, bool modify = false);
-  // Whole values: this value against other.
+  // Whole values: this value against other (a copy when it is this one).
   bool pseudoUnify(const Value& other, bool modify = false);
   bool puDifference(iterator& L, const const_iterator& R, bool modify);
   bool multiplePU(iterator& L, const const_iterator& R, bool modify);
@@ -73,6 +74,10 @@ class Value : public Toolbox::Tree<Symbol>,
   bool isSingleAtom(Symbol& s) const;
 
  private:
+  // The right operand of a unification: R's node, or a copy of it in
+  // spare when R lies in this value and a change of L could reach it.
+  const Node* operand(const const_iterator& R, bool modify,
+                      Value& spare) const;
   bool pu(Node*& L, const Node* R, bool modify);
   bool puDiff(Node*& L, const Node* R, bool modify);
   bool multPU(Node*& L, const Node* R, bool modify);

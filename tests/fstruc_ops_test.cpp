@@ -5,6 +5,7 @@
 using namespace UKernel;
 using testutil::F;
 using testutil::P;
+using testutil::S;
 using testutil::str;
 using testutil::V;
 
@@ -124,6 +125,32 @@ TEST(Collect, ValuesAndStructuresFromBlueprints) {
   FStruc hout;
   EXPECT_FALSE(h.collectFS(hb, hout));
   EXPECT_EQ(str(hout), "((X 1))");
+}
+
+// The result of a collection may be written over what was collected: it
+// is the same as when written elsewhere.
+TEST(Collect, IntoWhatWasCollected) {
+  FStruc f = F("((A (*OR* ((B ((X 1)))) ((B ((Y 2)))) ((C 3)))))", "X0");
+  Path p = P("A B");
+  Blueprint bp;
+  FStruc::cbFuncPtr = &FStruc::cbDefaultFunc;
+  FStruc::const_path_iterator it(p);
+  it = f.rootIt();
+  ASSERT_EQ(f.collect(it, bp, true), 2);
+  EXPECT_TRUE(f.collectFS(bp, f));
+  EXPECT_EQ(str(f), "(*OR* (([] [])) ((X 1)) ((Y 2)))");
+  EXPECT_EQ(f.label, S("X0"));
+
+  // A Value collected into one of the Values it is made from.
+  FStruc g = F("((A (*OR* ((B SG)) ((B (*OR* PL DU))))))");
+  Blueprint gb;
+  FStruc::const_path_iterator git(p);
+  git = g.rootIt();
+  ASSERT_EQ(g.collect(git, gb, false), 2);
+  Value& first = *std::next(gb.entries.begin())->node.node->value.value;
+  ASSERT_EQ(str(first), "SG");
+  EXPECT_FALSE(g.collectValue(gb, first));
+  EXPECT_EQ(str(first), "(*OR* SG (*OR* PL DU))");
 }
 
 TEST(Walks, ModifyPathDistributesOverGroups) {
@@ -310,6 +337,29 @@ TEST(Unify, RightSideMayBeTheLeftFStructure) {
                             &FStruc::mpConstrainVPathExistFunc,
                             &FStruc::mpConstrainFSPathExistFunc));
   EXPECT_TRUE(m.filter(m, P("")));
+}
+
+// A right node inside the left f-structure is read as if it were a copy,
+// although the operation changes, and may free, what holds it.
+TEST(Unify, RightNodeMayLieInTheLeftFStructure) {
+  FStruc f = F("((A ((R ((A ((K 1))) (Y 2))))))");
+  FStruc::const_iterator r(f.root()->firstChild()->firstChild());
+  FStruc::iterator l = f.rootIt();
+  EXPECT_TRUE(f.pseudoUnify(l, r));
+  EXPECT_EQ(str(f), "((A ((R ((A ((K 1))) (Y 2))) (K 1))) (Y 2))");
+
+  FStruc s = F("((X 1) (S (*MULTIPLE* ((A 1)) ((B 2)))))");
+  FStruc::iterator ls = s.rootIt();
+  EXPECT_TRUE(s.multiplePU(ls, FStruc::const_iterator(s.root()->lastChild())));
+  EXPECT_EQ(str(s),
+            "(*MULTIPLE* ((X 1) (S (*MULTIPLE* ((A 1)) ((B 2)))) (B 2)) "
+            "((X 1) (S (*MULTIPLE* ((A 1)) ((B 2)))) (A 1)))");
+
+  // The constraint lies in the alternative that fails it.
+  FStruc g = F("(*OR* ((A ((A 2)))) ((B 1)))");
+  EXPECT_TRUE(
+      g.filter(FStruc::const_iterator(g.root()->firstChild()->firstChild())));
+  EXPECT_EQ(str(g), "((B 1))");
 }
 
 TEST(Tests, CompatibilityTest) {
@@ -589,4 +639,59 @@ TEST(Edits, ModifyAndRunByRHS) {
                          &FStruc::rpIsoVFunc, &FStruc::rpIsoFSFunc));
   EXPECT_FALSE(l.runByRHS(P("B"), F("((X ((C 2) (D 1))))"), P("X"),
                           &FStruc::rpIsoVFunc, &FStruc::rpIsoFSFunc));
+}
+
+// A right path through nested groups: each group is judged by its own
+// kind, as the walks judge the groups of the left path. An *OR* group holds
+// when one of its alternatives holds, a *MULTIPLE* group when every element
+// does, wherever the group stands.
+TEST(Edits, ModifyAndRunByRHSJudgeNestedGroupsByTheirOwnKind) {
+  struct Case {
+    const char* left;
+    const char* lp;
+    const char* right;
+    bool result;
+  } cases[] = {
+      // A stack whose first element offers only 2 or 3.
+      {"((A 1))", "A",
+       "((Q (*MULTIPLE* ((V (*OR* ((W 2)) ((W 3))))) ((V ((W 1)))))))", false},
+      {"((A 1))", "A",
+       "((Q (*MULTIPLE* ((V (*OR* ((W 1)) ((W 3))))) ((V ((W 1)))))))", true},
+      // A disjunction whose first alternative is a stack that fails.
+      {"((A 1))", "A",
+       "((Q (*OR* ((V (*MULTIPLE* ((W 1)) ((W 2))))) ((V ((W 1)))))))", true},
+      {"((A 1))", "A",
+       "((Q (*OR* ((V (*MULTIPLE* ((W 1)) ((W 2))))) ((V ((W 3)))))))", false},
+      {"((A 1))", "A",
+       "((Q (*OR* ((V (*MULTIPLE* ((W 1)) ((W 1))))) ((V ((W 3)))))))", true},
+      // A left disjunction: the first element's disjunction holds, the
+      // second element does not.
+      {"((A (*OR* ((B 1)) ((B 2)) ((B 3)))))", "A B",
+       "((Q (*MULTIPLE* ((V (*OR* ((W 1)) ((W 2))))) ((V ((W 4)))))))", false},
+      {"((A (*OR* ((B 1)) ((B 2)) ((B 3)))))", "A B",
+       "((Q (*MULTIPLE* ((V (*OR* ((W 4)) ((W 2))))) ((V ((W 2)))))))", true},
+  };
+  for (const Case& c : cases) {
+    FStruc r = F(c.right);
+    FStruc run = F(c.left);
+    EXPECT_EQ(run.runByRHS(P(c.lp), r, P("Q V W"), &FStruc::rpConstrainVFunc,
+                           &FStruc::rpConstrainFSFunc),
+              c.result)
+        << c.left << " / " << c.right;
+    FStruc mod = F(c.left);
+    EXPECT_EQ(mod.modifyByRHS(P(c.lp), r, P("Q V W"),
+                              &FStruc::mpConstrainVPathExistFunc,
+                              &FStruc::mpConstrainFSPathExistFunc),
+              c.result)
+        << c.left << " / " << c.right;
+  }
+  // A passing test through a left disjunction keeps the alternatives that
+  // held.
+  FStruc kept = F("((A (*OR* ((B 1)) ((B 2)) ((B 3)))))");
+  EXPECT_TRUE(kept.modifyByRHS(
+      P("A B"),
+      F("((Q (*MULTIPLE* ((V (*OR* ((W 4)) ((W 2))))) ((V ((W 2)))))))"),
+      P("Q V W"), &FStruc::mpConstrainVPathExistFunc,
+      &FStruc::mpConstrainFSPathExistFunc));
+  EXPECT_EQ(str(kept), "((A ((B 2))))");
 }

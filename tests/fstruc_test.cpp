@@ -184,6 +184,28 @@ TEST(FStrucModel, Isomorphism) {
   EXPECT_TRUE(FStruc::isomorphicSameRoot(rootOf(x), rootOf(y)));
 }
 
+// Matching up to unifiable values is greedy, so the order in which
+// alternatives of one name are tried decides it: an f-structure, its copy
+// and one whose alternative was promoted into place must agree.
+TEST(FStrucModel, RelaxedMatchIsTheSameOnACopy) {
+  auto relaxed = [](const FStruc& a, const FStruc& b) {
+    return FStruc::isomorphicSameRootRelaxed(rootOf(a), rootOf(b));
+  };
+  FStruc l = F("((D (*OR* ((A (*OR* P Q))) ((A P)))))");
+  FStruc r = F("((D (*OR* ((A P)) ((A Q)))))");
+  EXPECT_FALSE(relaxed(l, r));
+  EXPECT_FALSE(relaxed(l, FStruc(r)));
+  EXPECT_FALSE(relaxed(FStruc(l), FStruc(r)));
+
+  FStruc promoted = F("((D (*OR* (*OR* ((A Q))) ((A P)))))");
+  FStruc::iterator d(promoted.root()->firstChild());
+  promoted.compact(d);
+  ASSERT_EQ(str(promoted), "((D (*OR* ((A Q)) ((A P)))))");
+  FStruc l2 = F("((D (*OR* ((A (*OR* P Q))) ((A Q)))))");
+  EXPECT_FALSE(relaxed(l2, promoted));
+  EXPECT_FALSE(relaxed(l2, FStruc(promoted)));
+}
+
 TEST(FStrucModel, BoxAgendaFindsBoxesInsideGroupsOnly) {
   FStruc f = F("(*OR* (([] [])) ((A 1)) ((B (*OR* (([] [])) ((C 1))))))");
   FStruc::iterator r = f.rootIt();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <list>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "toolbox/pool.h"
@@ -119,6 +121,87 @@ TEST(Tree, EqualKeysShareAnEntryInInsertionOrder) {
   checkCount(t);
 }
 
+namespace {
+
+// The values of the children filed under key in n's index, in index order.
+template <class Node>
+std::string entryOrder(const Node* n, const std::string& key) {
+  auto range = n->entry(key);
+  std::string s;
+  for (auto it = range.first; it != range.second; ++it) {
+    if (!s.empty()) s += " ";
+    s += it->second->value;
+  }
+  return s;
+}
+
+// r(m1 m2(x) m3 q)
+STree::iterator buildEqualKeys(STree& t) {
+  STree::iterator r = t.insert(STree::diterator(), "r");
+  STree::diterator end(nullptr, r.node);
+  t.insert(end, "m1");
+  STree::iterator m2 = t.insert(end, "m2");
+  t.insert(m2.begin(), "x");
+  t.insert(end, "m3");
+  t.insert(end, "q");
+  return r;
+}
+
+}  // namespace
+
+// Children with equal keys are listed in the index in child order after
+// every edit, so that a tree and its copy are looked up alike.
+TEST(Tree, EqualKeysStayInChildOrderThroughEdits) {
+  STree t;
+  STree::iterator r = buildEqualKeys(t);
+  ASSERT_EQ(entryOrder(r.node, "m"), "m1 m2 m3");
+
+  STree copy(t);
+  EXPECT_EQ(entryOrder(copy.root, "m"), "m1 m2 m3");
+  STree below;
+  below.insert(STree::diterator(), "top");
+  STree::iterator sub =
+      below.insert(STree::diterator(nullptr, below.root), STree::const_iterator(t.root));
+  EXPECT_EQ(entryOrder(sub.node, "m"), "m1 m2 m3");
+
+  // Inserted before an equal-key sibling.
+  STree ins;
+  STree::iterator ir = buildEqualKeys(ins);
+  ins.insert(STree::diterator(ir.node->firstChild()->next(), ir.node), "m9");
+  EXPECT_EQ(dump(ins.root), "r(m1 m9 m2(x) m3 q)");
+  EXPECT_EQ(entryOrder(ir.node, "m"), "m1 m9 m2 m3");
+
+  // Promoted into the place of an equal-key node.
+  STree pro;
+  STree::iterator pr = buildEqualKeys(pro);
+  SNode* m2 = pr.node->firstChild()->next();
+  STree::diterator px(m2->firstChild(), m2);
+  pro.update(STree::iterator(px.node), "m5");
+  pro.promote(px);
+  EXPECT_EQ(dump(pro.root), "r(m1 m5 m3 q)");
+  EXPECT_EQ(entryOrder(pr.node, "m"), "m1 m5 m3");
+
+  // Demoted under a node of an equal key.
+  STree dem;
+  STree::iterator dr = buildEqualKeys(dem);
+  STree::diterator dm(dr.node->firstChild(), dr.node);
+  dem.demote(dm, "m0");
+  EXPECT_EQ(dump(dem.root), "r(m0(m1) m2(x) m3 q)");
+  EXPECT_EQ(entryOrder(dr.node, "m"), "m0 m2 m3");
+
+  // Re-keyed under the same key, and moved into another key's entry.
+  STree upd;
+  STree::iterator ur = buildEqualKeys(upd);
+  upd.update(STree::iterator(ur.node->firstChild()), "m7");
+  EXPECT_EQ(entryOrder(ur.node, "m"), "m7 m2 m3");
+  upd.update(STree::iterator(ur.node->lastChild()), "m8");
+  EXPECT_EQ(entryOrder(ur.node, "m"), "m7 m2 m3 m8");
+  upd.update(STree::iterator(ur.node->firstChild()->next()), "q2");
+  EXPECT_EQ(entryOrder(ur.node, "m"), "m7 m3 m8");
+  EXPECT_EQ(entryOrder(ur.node, "q"), "q2");
+  checkCount(upd);
+}
+
 TEST(Tree, EraseReturnsNextSiblingPosition) {
   STree t;
   build(t);
@@ -207,6 +290,49 @@ TEST(Tree, UpdateReKeys) {
   EXPECT_EQ(t.root->findChild("b"), nullptr);
   EXPECT_EQ(t.root->findChild("q"), b.node);
   EXPECT_EQ(dump(t.root), "a(q c(d e) f)");
+}
+
+// Each node re-keys itself; the tree's update does the same.
+TEST(Tree, NodeUpdateReKeysInPlace) {
+  STree t;
+  STree::iterator r = buildEqualKeys(t);
+  SNode* m1 = r.node->firstChild();
+  m1->update("q1");
+  EXPECT_EQ(r.node->findChild("q"), m1);
+  EXPECT_EQ(entryOrder(r.node, "q"), "q1 q");
+  EXPECT_EQ(entryOrder(r.node, "m"), "m2 m3");
+  m1->update("m1");
+  EXPECT_EQ(entryOrder(r.node, "m"), "m1 m2 m3");
+  EXPECT_EQ(dump(t.root), "r(m1 m2(x) m3 q)");
+  // A root has no index to re-key in.
+  t.root->update("s");
+  EXPECT_EQ(dump(t.root), "s(m1 m2(x) m3 q)");
+}
+
+// Every iterator type has its own null iterator, the end marker of walks.
+TEST(Tree, EveryIteratorTypeHasItsNullIterator) {
+  typedef STree::traversal<PreorderAgenda<SNode> >::type Pre;
+  EXPECT_TRUE((std::is_same<decltype(STree::iterator::nullTI()),
+                            const STree::iterator&>::value));
+  EXPECT_TRUE((std::is_same<decltype(STree::const_diterator::nullTI()),
+                            const STree::const_diterator&>::value));
+  EXPECT_TRUE((std::is_same<decltype(STree::path_iterator::nullTI()),
+                            const STree::path_iterator&>::value));
+  EXPECT_TRUE((std::is_same<decltype(STree::const_path_iterator::nullTI()),
+                            const STree::const_path_iterator&>::value));
+  EXPECT_TRUE((std::is_same<decltype(Pre::nullTI()), const Pre&>::value));
+  EXPECT_TRUE(STree::path_iterator::nullTI().isNull());
+  EXPECT_TRUE(STree::path_iterator::nullTI().atEnd());
+  EXPECT_TRUE(STree::path_iterator::nullTI().history.empty());
+  EXPECT_EQ(&STree::path_iterator::nullTI(), &STree::path_iterator::nullTI());
+  // A walk that breaks off ends equal to the null iterator.
+  STree u;
+  build(u);
+  std::list<std::string> path{"x"};
+  STree::path_iterator it(path);
+  it = STree::iterator(u.root);
+  ++it;
+  EXPECT_TRUE(it == STree::path_iterator::nullTI());
 }
 
 TEST(Tree, PathIteratorStepsAndStepsBack) {
@@ -313,6 +439,44 @@ TEST(UnorderedTree, ChildrenInIndexOrder) {
   EXPECT_EQ(r.node->size(), 4u);
   t.prune(n9);
   EXPECT_EQ(t.count, 4);
+}
+
+// An unordered node lists equal keys in the order they entered its index;
+// a copy lists them alike.
+TEST(UnorderedTree, CopyKeepsTheOrderOfEqualKeys) {
+  typedef _TreeBase<std::string, _UTreeNode<std::string, FirstChar>, FirstChar> UTree;
+  UTree t;
+  UTree::iterator r = t.insert(UTree::diterator(), "r");
+  UTree::diterator end = r.begin();
+  for (const char* v : {"m1", "b", "m2", "m3"}) t.insert(end, v);
+  auto children = [](const UTree& u) {
+    std::string s;
+    for (auto* c = u.root->firstChild(); c; c = c->next()) s += c->value;
+    return s;
+  };
+  ASSERT_EQ(children(t), "bm1m2m3");
+  UTree u(t);
+  EXPECT_EQ(children(u), "bm1m2m3");
+}
+
+// Re-keying a node of an unordered tree under an equal key keeps its place.
+TEST(UnorderedTree, UpdateUnderAnEqualKeyKeepsThePlace) {
+  typedef _TreeBase<std::string, _UTreeNode<std::string, FirstChar>, FirstChar> UTree;
+  UTree t;
+  UTree::iterator r = t.insert(UTree::diterator(), "r");
+  UTree::diterator end = r.begin();
+  for (const char* v : {"m1", "m2", "m3", "z"}) t.insert(end, v);
+  auto children = [&] {
+    std::string s;
+    for (auto* c = t.root->firstChild(); c; c = c->next()) s += c->value;
+    return s;
+  };
+  t.update(UTree::iterator(t.root->firstChild()), "m0");
+  EXPECT_EQ(children(), "m0m2m3z");
+  t.update(UTree::iterator(t.root->firstChild()), "a");
+  EXPECT_EQ(children(), "am2m3z");
+  t.update(UTree::iterator(t.root->lastChild()), "m9");
+  EXPECT_EQ(children(), "am2m3m9");
 }
 
 namespace {

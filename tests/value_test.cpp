@@ -82,6 +82,51 @@ TEST(Value, PseudoUnificationTable) {
   }
 }
 
+// A value unified with itself, or with a part of itself, behaves as if
+// unified with a copy: the right side never changes under the left.
+TEST(Value, UnificationWithItselfWorksOnACopy) {
+  struct Case {
+    const char* value;
+    bool result;
+    const char* after;  // with modify
+  } cases[] = {
+      {"A", true, "A"},
+      {"(*MULTIPLE* A B)", false, "(*MULTIPLE* A B)"},
+      {"(*MULTIPLE* A A)", true, "(*MULTIPLE* A A A A)"},
+      {"(*OR* A B)", true, "(*OR* A B)"},
+      {"(*OR* [] A)", true, "A"},
+      {"(*NOT* A)", true, "(*NOT* A)"},
+      {"(*NOT* A B)", true, "(*NOT* A B)"},
+  };
+  for (const Case& c : cases) {
+    Value whole = V(c.value);
+    EXPECT_EQ(whole.pseudoUnify(whole, false), c.result) << c.value;
+    EXPECT_EQ(whole.pseudoUnify(whole, true), c.result) << c.value;
+    EXPECT_EQ(str(whole), c.after) << c.value;
+    // The same through iterators at the root of one value.
+    Value v = V(c.value);
+    Value::iterator l = v.rootIt();
+    EXPECT_EQ(v.pseudoUnify(l, v.rootIt(), true), c.result) << c.value;
+    EXPECT_EQ(str(v), c.after) << c.value;
+  }
+  // The right side a part of the left one.
+  Value d = V("(*OR* (*NOT* A) B)");
+  Value::iterator l = d.rootIt();
+  EXPECT_TRUE(
+      d.pseudoUnify(l, Value::const_iterator(d.root->firstChild()), true));
+  EXPECT_EQ(str(d), "(*OR* (*NOT* A) B)");
+  Value n = V("(*OR* (*NOT* A) B)");
+  Value::iterator ln = n.rootIt();
+  EXPECT_TRUE(
+      n.puDifference(ln, Value::const_iterator(n.root->firstChild()), true));
+  EXPECT_EQ(str(n), "(*OR* (*NOT* A) B)");
+  Value m = V("(*OR* (*MULTIPLE* A A) A)");
+  Value::iterator lm = m.rootIt();
+  EXPECT_TRUE(
+      m.multiplePU(lm, Value::const_iterator(m.root->firstChild()), true));
+  EXPECT_EQ(str(m), "(*MULTIPLE* A A)");
+}
+
 TEST(Value, EmptyValuesNeverCrash) {
   Value empty;
   Value a = V("A");

@@ -3,8 +3,10 @@
 //
 // A node keeps its children twice: in order (ordered nodes only) and in an
 // index by value, so that a child is found by key with a logarithmic search.
-// Children with equal keys share one index range and stay in the order in
-// which they entered the index, so every run visits them in the same order.
+// Children with equal keys share one index range, listed in child order
+// (for an unordered node, in the order they entered the index). Copies and
+// re-keyed nodes keep that order too, so a tree and its copy are looked up,
+// and matched, alike.
 //
 // Edits that replace, promote or re-key a node hand the node now standing in
 // its place back through the position iterator the caller passed.
@@ -39,8 +41,8 @@ class _TreeNode : public Pooled<_TreeNode<T, Cmp> > {
  public:
   typedef _TreeNode Node;
   typedef std::list<Node*, PoolAllocator<Node*> > ChildList;
-  // The child index: key is a pointer to a child's value. Equal keys keep
-  // their insertion order.
+  // The child index: key is a pointer to a child's value. Equal keys are
+  // listed in child order.
   typedef std::multimap<const T*, Node*, _PtrCmp<T, Cmp>,
                         PoolAllocator<std::pair<const T* const, Node*> > >
       _DMap;
@@ -86,7 +88,7 @@ class _TreeNode : public Pooled<_TreeNode<T, Cmp> > {
   void link(Node* c, Node* before) {
     c->parent = this;
     c->ownPos = children.insert(before ? before->ownPos : children.end(), c);
-    c->ownIdx = index.insert(typename _DMap::value_type(&c->value, c));
+    enter(c);
   }
   void unlink(Node* c) {
     children.erase(c->ownPos);
@@ -100,16 +102,38 @@ class _TreeNode : public Pooled<_TreeNode<T, Cmp> > {
     index.erase(o->ownIdx);
     o->parent = nullptr;
     n->parent = this;
-    n->ownIdx = index.insert(typename _DMap::value_type(&n->value, n));
+    enter(n);
   }
   // Enters c again under its current value.
   void reindex(Node* c) {
     index.erase(c->ownIdx);
-    c->ownIdx = index.insert(typename _DMap::value_type(&c->value, c));
+    enter(c);
+  }
+  // Replaces the node's value, re-keying it in its parent's index; its
+  // place among its siblings stays.
+  void update(const T& v) {
+    value = v;
+    if (parent) parent->reindex(this);
   }
   void forgetChildren() {
     children.clear();
     index.clear();
+  }
+
+  // Files c (already in the children list) in the index: before the first
+  // later sibling with an equal key, else last among its equal keys. Only
+  // when siblings share c's key are the later ones looked at.
+  void enter(Node* c) {
+    typename _DMap::iterator at = index.upper_bound(&c->value);
+    if (at != index.begin() && !Cmp()(*std::prev(at)->first, c->value)) {
+      for (Node* s = c->next(); s; s = s->next()) {
+        if (!Cmp()(c->value, s->value) && !Cmp()(s->value, c->value)) {
+          at = s->ownIdx;
+          break;
+        }
+      }
+    }
+    c->ownIdx = index.insert(at, typename _DMap::value_type(&c->value, c));
   }
 
   ChildList children;
@@ -168,15 +192,34 @@ class _UTreeNode : public Pooled<_UTreeNode<T, Cmp> > {
     index.erase(c->ownIdx);
     c->parent = nullptr;
   }
+  // n enters the index where o stood when their keys are equal.
   void replace(Node* o, Node* n) {
-    unlink(o);
-    link(n, nullptr);
+    typename _DMap::iterator at = index.erase(o->ownIdx);
+    o->parent = nullptr;
+    n->parent = this;
+    enter(n, at);
   }
+  // Enters c again under its current value, in its old place when the key
+  // did not change.
   void reindex(Node* c) {
-    index.erase(c->ownIdx);
-    c->ownIdx = index.insert(typename _DMap::value_type(&c->value, c));
+    enter(c, index.erase(c->ownIdx));
+  }
+  // Replaces the node's value, re-keying it in its parent's index.
+  void update(const T& v) {
+    value = v;
+    if (parent) parent->reindex(this);
   }
   void forgetChildren() { index.clear(); }
+
+  // Files c in the index just before `at` when c's key fits there, else
+  // last among its equal keys.
+  void enter(Node* c, typename _DMap::iterator at) {
+    const T& v = c->value;
+    bool fits = (at == index.end() || !Cmp()(*at->first, v)) &&
+                (at == index.begin() || !Cmp()(v, *std::prev(at)->first));
+    if (!fits) at = index.upper_bound(&v);
+    c->ownIdx = index.insert(at, typename _DMap::value_type(&v, c));
+  }
 
   _DMap index;
   typename _DMap::iterator ownIdx;
@@ -338,6 +381,13 @@ class _TreePathIterator : public _TreeIteratorBase<T, Ref, Ptr, Node, Cmp> {
   }
 
   bool atEnd() const { return pathPos == path->end(); }
+
+  // The null path iterator, over an empty path.
+  static const _TreePathIterator& nullTI() {
+    static const PathList noPath;
+    static const _TreePathIterator nullIt(noPath);
+    return nullIt;
+  }
 
   std::list<HEntry> history;
   const PathList* path;
@@ -634,11 +684,7 @@ class _TreeBase {
   }
 
   // Replaces a node's value, re-keying it in its parent's index.
-  void update(const iterator& it, const T& v) {
-    Node* n = it.node;
-    n->value = v;
-    if (n->parent) n->parent->reindex(n);
-  }
+  void update(const iterator& it, const T& v) { it.node->update(v); }
 
   _TreeBase& clear() {
     if (root) deleteSubtree(root);
@@ -661,8 +707,10 @@ class _TreeBase {
     WalkStack& operator=(const WalkStack&) = delete;
 
     bool empty() const { return size == 0; }
-    Node* back() const {
-      return size <= inPlace ? held[size - 1] : spilled.back();
+    Node* back() const { return fromTop(0); }
+    // The node k places below the top.
+    Node* fromTop(std::size_t k) const {
+      return size <= inPlace ? held[size - 1 - k] : spilled[size - 1 - k];
     }
     void push_back(Node* n) {
       if (size < inPlace) {
@@ -705,12 +753,13 @@ class _TreeBase {
       Node* c = new Node(s->value);
       c->depth = s->depth + shift;
       ++copied;
+      // The copies of s's children are the top n, the last one on top;
+      // they are linked first to last, so that the index lists equal keys
+      // in child order as in the source.
       std::size_t n = s->size();
-      for (std::size_t k = 0; k < n; ++k) {
-        Node* ch = stack.back();
-        stack.pop_back();
-        c->link(ch, c->firstChild());
-      }
+      for (std::size_t k = n; k > 0; --k)
+        c->link(stack.fromTop(k - 1), nullptr);
+      for (std::size_t k = 0; k < n; ++k) stack.pop_back();
       stack.push_back(c);
     }
     return stack.back();
