@@ -3,7 +3,6 @@
 #include <cctype>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <antlr/ANTLRException.hpp>
 
@@ -15,6 +14,7 @@
 #include "TavrinParser.hpp"
 #include "gen/gen.h"
 #include "kernel/eBlock.h"
+#include "readerInput.h"
 
 using UKernel::Symbol;
 
@@ -28,7 +28,8 @@ Tavrin::~Tavrin() { delete grammar; }
 void Tavrin::setGrammarLoadDebug(bool on) { loadDebug = on; }
 
 bool Tavrin::loadGrammarFile(std::string file) {
-  std::ifstream in(file.c_str());
+  std::ifstream stream(file.c_str());
+  ReaderSupport::TextInput in(stream);
   try {
     TavrinLexer lexer(in);
     TavrinParser parser(lexer);
@@ -42,7 +43,8 @@ bool Tavrin::loadGrammarFile(std::string file) {
 }
 
 bool Tavrin::loadLexiconFile(std::string file, Symbol language) {
-  std::ifstream in(file.c_str());
+  std::ifstream stream(file.c_str());
+  ReaderSupport::TextInput in(stream);
   try {
     LexiconLexer lexer(in);
     LexiconParser parser(lexer);
@@ -52,7 +54,6 @@ bool Tavrin::loadLexiconFile(std::string file, Symbol language) {
   } catch (antlr::ANTLRException& e) {
     std::cerr << e.toString() << std::endl;
   }
-  in.close();
   return true;
 }
 
@@ -118,7 +119,7 @@ void Tavrin::initFromFile(std::string file) {
   }
 }
 
-int Tavrin::withReader(std::istream& input,
+int Tavrin::withReader(ReaderSupport::TextInput& input,
                        std::vector<std::string>& sentences,
                        const std::function<void(FStructParser&)>& configure) {
   std::size_t before = sentences.size();
@@ -142,7 +143,7 @@ int Tavrin::generateFromFStructure(std::string text,
                                    std::vector<std::string>& sentences,
                                    std::string tracingArg) {
   if (loadDebug) std::cout << "\nAttempting Generation on " << text << "\n";
-  std::istringstream in(text);
+  ReaderSupport::TextInput in(text);
   int added = withReader(in, sentences, [&](FStructParser& parser) {
     if (loadDebug) std::cout << "Setting grammar in generate from fstructs\n";
     if (loadDebug) std::cout << "Set return string\n";
@@ -161,7 +162,7 @@ int Tavrin::generateFromFStructure(std::string text,
 int Tavrin::generateFromFStructure(std::string text,
                                    std::vector<std::string>& sentences) {
   std::cout << "Attempting Generation on " << text << "\n";
-  std::istringstream in(text);
+  ReaderSupport::TextInput in(text);
   return withReader(in, sentences, [&](FStructParser& parser) {
     std::cout << "Setting grammar in generate from fstructs\n";
     std::cout << "Set return string\n";
@@ -175,7 +176,8 @@ int Tavrin::generateFromFStructureFile(std::string file,
                                        std::vector<std::string>& sentences,
                                        std::string tracingArg) {
   if (loadDebug) std::cout << "Attempting Generation on file " << file << "\n";
-  std::ifstream in(file.c_str());
+  std::ifstream stream(file.c_str());
+  ReaderSupport::TextInput in(stream);
   return withReader(in, sentences, [&](FStructParser& parser) {
     if (loadDebug) std::cout << "Setting grammar in generate from fstructs\n";
     std::cout << "Setting tracing to " << tracingArg << std::endl;

@@ -15,6 +15,9 @@
 #include "kernel/symbol.h"
 
 class FStructParser;
+namespace ReaderSupport {
+class TextInput;
+}
 
 class Tavrin {
  public:
@@ -66,7 +69,8 @@ class Tavrin {
   // write the driver's messages and set the reader's members, and reads
   // (and generates from) every f-structure; returns the number of
   // sentences added.
-  int withReader(std::istream& input, std::vector<std::string>& sentences,
+  int withReader(ReaderSupport::TextInput& input,
+                 std::vector<std::string>& sentences,
                  const std::function<void(FStructParser&)>& configure);
   void serveConnection(int connection);
 };

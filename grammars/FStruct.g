@@ -15,6 +15,7 @@ header "pre_include_hpp" {
 #include "gen/gen.h"
 #include "kernel/fStruc.h"
 #include "kernel/value.h"
+#include "readerScanner.h"
 #include "readerSupport.h"
 }
 
@@ -338,7 +339,7 @@ multiplegroup
 
 // Bytes 3 to 255, keywords in any case, atoms upper-cased; no literals
 // table, the keywords are rules of their own.
-class FStructLexer extends Lexer;
+class FStructLexer extends Lexer("ReaderSupport::Scanner");
 options {
     k = 2;
     charVocabulary = '\3'..'\377';

@@ -15,6 +15,7 @@ header "pre_include_hpp" {
 #include "kernel/fStruc.h"
 #include "kernel/lexicon.h"
 #include "kernel/value.h"
+#include "readerScanner.h"
 #include "readerSupport.h"
 }
 
@@ -260,7 +261,7 @@ notgroup
 
 // Bytes 3 to 255, keywords in any case, bare words upper-cased, quoted
 // words as written; no literals table, the keywords are rules of their own.
-class LexiconLexer extends Lexer;
+class LexiconLexer extends Lexer("ReaderSupport::Scanner");
 options {
     k = 5;
     charVocabulary = '\3'..'\377';

@@ -23,6 +23,7 @@ header "pre_include_hpp" {
 #include "kernel/grammar.h"
 #include "kernel/symbol.h"
 #include "kernel/value.h"
+#include "readerScanner.h"
 #include "readerSupport.h"
 }
 
@@ -1251,7 +1252,7 @@ function
 // The lexer reads bytes 3 to 255 and compares letters lower-cased; token
 // texts keep their case unless a rule upper-cases them. Keywords are rules
 // of their own, so there is no literals table.
-class TavrinLexer extends Lexer;
+class TavrinLexer extends Lexer("ReaderSupport::Scanner");
 options {
     k = 4;
     charVocabulary = '\3'..'\377';

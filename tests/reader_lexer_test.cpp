@@ -358,20 +358,78 @@ private:
 
 }  // namespace
 
+// Both through the runtime's stream buffer and through the readers' own
+// input reading the stream.
 TEST(GrammarLexer, UnreadableStreamsEndTheInput) {
-  std::ifstream missing("/nonexistent/dir/grammar.gra");
-  Lexed got = readertest::lexStream<TavrinLexer>(missing);
-  EXPECT_EQ(got.tokens, (std::vector<Tok>{{kEof, "", 1, 1}}));
-  EXPECT_EQ(got.error, "");
+  for (bool ownInput : {false, true}) {
+    SCOPED_TRACE(ownInput ? "readers' input" : "runtime's buffer");
+    auto lex = [ownInput](std::istream& in) {
+      if (!ownInput) return readertest::lexStream<TavrinLexer>(in);
+      ReaderSupport::TextInput input(in);
+      return readertest::lexFrom<TavrinLexer>(
+          static_cast<antlr::InputBuffer&>(input));
+    };
+    std::ifstream missing("/nonexistent/dir/grammar.gra");
+    Lexed got = lex(missing);
+    EXPECT_EQ(got.tokens, (std::vector<Tok>{{kEof, "", 1, 1}}));
+    EXPECT_EQ(got.error, "");
 
-  FailingBuf buf("(a b");
-  std::istream failing(&buf);
-  got = readertest::lexStream<TavrinLexer>(failing);
-  EXPECT_EQ(got.tokens, (std::vector<Tok>{{T::LPAREN, "(", 1, 1},
-                                          {T::TOKEN, "A", 1, 2},
-                                          {T::TOKEN, "B", 1, 4},
-                                          {kEof, "", 1, 5}}));
-  EXPECT_EQ(got.error, "");
+    FailingBuf buf("(a b");
+    std::istream failing(&buf);
+    got = lex(failing);
+    EXPECT_EQ(got.tokens, (std::vector<Tok>{{T::LPAREN, "(", 1, 1},
+                                            {T::TOKEN, "A", 1, 2},
+                                            {T::TOKEN, "B", 1, 4},
+                                            {kEof, "", 1, 5}}));
+    EXPECT_EQ(got.error, "");
+  }
+}
+
+// The readers' input reads a stream a block at a time: tokens, lines and
+// columns are the same wherever a block ends, also inside a token, a
+// quoted word spanning lines or a comment, and after many lines.
+TEST(ReaderInput, LongInputsReadInBlocks) {
+  std::string grammar, fstructs, lexicon;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string n = std::to_string(i);
+    grammar += "(<S" + n + "> ==> (w\t\"Q\r\nx" + n + "\") ((X1 n) =c' *NOT-number*))"
+               " #| c\r\n |# ; c\n";
+    fstructs += "((A" + n + " (*or* b ((c\t\"d\"))))) ; x\r\n";
+    lexicon += "(w" + n + " ((cat n) (v (*NOT* \"x y\" z))))\r";
+  }
+  ASSERT_GT(grammar.size(), 3u * 65536);
+  EXPECT_EQ(readertest::lexAll<TavrinLexer>(grammar).error, "");
+  EXPECT_EQ(readertest::lexAll<FStructLexer>(fstructs).error, "");
+  EXPECT_EQ(readertest::lexAll<LexiconLexer>(lexicon).error, "");
+  // A lexical error far into the input.
+  EXPECT_EQ(readertest::lexAll<TavrinLexer>(grammar + "|").error,
+            "line 12001:1: unexpected char: '|'");
+}
+
+// Past the end every look-ahead is the end of input; marks return to
+// earlier positions, also when the stream has been read further since.
+TEST(ReaderInput, LookAheadAndMarks) {
+  std::string text(70000, 'a');
+  text[69999] = 'z';
+  std::istringstream in(text);
+  ReaderSupport::TextInput input(in);
+  EXPECT_EQ(input.LA(1), 'a');
+  for (int i = 0; i < 65530; ++i) input.consume();
+  const unsigned int m = input.mark();
+  for (int i = 0; i < 4469; ++i) input.consume();
+  EXPECT_EQ(input.LA(1), 'z');
+  EXPECT_EQ(input.LA(2), EOF);
+  EXPECT_EQ(input.LA(100), EOF);
+  input.rewind(m);
+  EXPECT_EQ(input.entries(), 4470u);
+  ReaderSupport::TextInput held("\xff\x01");
+  EXPECT_EQ(held.LA(1), 255);
+  EXPECT_EQ(held.LA(2), 1);
+  held.consume();
+  held.consume();
+  EXPECT_EQ(held.LA(1), EOF);
+  held.consume();
+  EXPECT_EQ(held.LA(1), EOF);
 }
 
 TEST(GrammarLexer, EofIsRepeated) {

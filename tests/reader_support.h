@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "readerInput.h"
+
 namespace readertest {
 
 // One token as the lexer delivered it.
@@ -39,9 +41,11 @@ struct Lexed {
   std::string error;
 };
 
-template <class Lexer>
-Lexed lexStream(std::istream& in) {
-  Lexer lexer(in);
+// Runs a lexer built by its constructor from `source` (a stream, or an
+// input buffer) to the end of its input.
+template <class Lexer, class Source>
+Lexed lexFrom(Source& source) {
+  Lexer lexer(source);
   Lexed out;
   try {
     for (;;) {
@@ -57,9 +61,27 @@ Lexed lexStream(std::istream& in) {
 }
 
 template <class Lexer>
+Lexed lexStream(std::istream& in) {
+  return lexFrom<Lexer>(in);
+}
+
+// Lexes the input through the runtime's stream buffer, and checks that
+// the readers' own input, holding the text or reading it from a stream,
+// gives the same tokens and the same error.
+template <class Lexer>
 Lexed lexAll(const std::string& input) {
   std::istringstream in(input);
-  return lexStream<Lexer>(in);
+  const Lexed viaStream = lexFrom<Lexer>(in);
+  ReaderSupport::TextInput held(input);
+  const Lexed viaText = lexFrom<Lexer>(static_cast<antlr::InputBuffer&>(held));
+  std::istringstream again(input);
+  ReaderSupport::TextInput read(again);
+  const Lexed viaTextStream = lexFrom<Lexer>(static_cast<antlr::InputBuffer&>(read));
+  EXPECT_EQ(viaText.tokens, viaStream.tokens) << "text held in memory";
+  EXPECT_EQ(viaText.error, viaStream.error) << "text held in memory";
+  EXPECT_EQ(viaTextStream.tokens, viaStream.tokens) << "text read from a stream";
+  EXPECT_EQ(viaTextStream.error, viaStream.error) << "text read from a stream";
+  return viaStream;
 }
 
 // Redirects std::cerr into a string for its lifetime.

@@ -1,6 +1,11 @@
 // The process-wide string dictionary behind symbols: text to dense id and
 // back. Ids are given in the order in which texts are first interned and a
 // text is never removed.
+//
+// The ordered text index owns the texts. Texts are looked up far more
+// often than they are added (every word a reader meets is interned), so a
+// hash index over the same texts answers the look-ups; it refers to the
+// texts held by the ordered index, whose entries never move.
 #ifndef TOOLBOX_TOKENDICT_H
 #define TOOLBOX_TOKENDICT_H
 
@@ -8,6 +13,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vFile.h"
@@ -25,11 +32,12 @@ class TokenDict : public VFObject {
 
   // The text's id; a new text gets the next id.
   int addToken(const Text& text) {
-    typename TextIndex::const_iterator f = textIndex.find(text);
-    if (f != textIndex.end()) return f->second;
+    typename LookUp::const_iterator f = lookUp.find(View(text));
+    if (f != lookUp.end()) return f->second;
     std::pair<typename TextIndex::iterator, bool> r =
         textIndex.insert(typename TextIndex::value_type(text, count));
     idTable.push_back(&r.first->first);
+    lookUp.emplace(View(r.first->first), count);
     return count++;
   }
 
@@ -50,6 +58,7 @@ class TokenDict : public VFObject {
   // file stops the read at the first record that cannot be read; the
   // records before it are kept.
   void readFromVFile(VFile& f) override {
+    lookUp.clear();
     textIndex.clear();
     idTable.clear();
     count = 0;
@@ -68,12 +77,17 @@ class TokenDict : public VFObject {
       std::pair<typename TextIndex::iterator, bool> r =
           textIndex.insert(typename TextIndex::value_type(t, i));
       idTable.push_back(&r.first->first);
+      if (r.second) lookUp.emplace(View(r.first->first), i);
       ++count;
     }
   }
 
  private:
+  typedef std::basic_string_view<typename Text::value_type> View;
+  typedef std::unordered_map<View, std::int32_t> LookUp;
+
   TextIndex textIndex;
+  LookUp lookUp;
   std::vector<const Text*> idTable;
   std::int32_t count;
 };

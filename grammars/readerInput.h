@@ -1,0 +1,73 @@
+// The characters a reader scans: a window of bytes in memory over a
+// stream (a grammar file, a lexicon file, a file of f-structures), or the
+// whole text of a request, handed to the lexer byte by byte without a
+// stream call per character.
+//
+// TextInput is an input buffer of the ANTLR runtime, so every lexer takes
+// it through its InputBuffer constructor; the readers' scanner
+// (readerScanner.h) recognises it and reads its bytes directly.
+//
+// Bytes are handed out as the codes 0 to 255; past the last byte every
+// look-ahead gives the end-of-input value, as a stream at its end does. A
+// stream is read a block at a time as the lexer reaches it, never more
+// than a block ahead, so memory stays small whatever the size of the
+// input. A stream that cannot be read, or fails part way, ends there: the
+// same input a lexer reading the stream itself would have seen. The
+// stream must outlive the TextInput.
+#ifndef TAVRIN_GRAMMARS_READERINPUT_H
+#define TAVRIN_GRAMMARS_READERINPUT_H
+
+#include <antlr/InputBuffer.hpp>
+
+#include <cstddef>
+#include <cstdio>
+#include <istream>
+#include <string>
+
+namespace ReaderSupport {
+
+class TextInput : public antlr::InputBuffer {
+ public:
+  // The whole input given at once.
+  explicit TextInput(std::string bytes);
+  // The input read from the stream as it is needed.
+  explicit TextInput(std::istream& source);
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+
+  // The i-th character ahead (1 is the next one), or EOF past the end.
+  int peek(unsigned int i) {
+    const std::size_t at = pos_ + i - 1;
+    if (at >= bytes_.size()) return fetch(i);
+    return static_cast<unsigned char>(bytes_[at]);
+  }
+  void advance() { ++pos_; }
+
+  // The runtime's view of the same buffer.
+  int LA(unsigned int i) override { return peek(i); }
+  void consume() override { advance(); }
+  unsigned int mark() override;
+  void rewind(unsigned int mark) override;
+  void reset() override;
+  unsigned int entries() const override;
+  // Characters are never pulled one by one: the buffer reads blocks.
+  int getChar() override { return EOF; }
+
+ private:
+  // peek() past the bytes held: reads more of the stream until the i-th
+  // character ahead is held, or the stream ends. Bytes before the current
+  // position are dropped unless a mark may still return to them.
+  int fetch(unsigned int i);
+  std::size_t readBlock(char* to, std::size_t want);
+
+  std::string bytes_;
+  // The position of the next character within bytes_, and of bytes_[0]
+  // in the whole input (marks are positions in the whole input).
+  std::size_t pos_ = 0;
+  std::size_t dropped_ = 0;
+  std::istream* source_ = nullptr;
+};
+
+}  // namespace ReaderSupport
+
+#endif

@@ -1,0 +1,41 @@
+#include "readerScanner.h"
+
+#include <cctype>
+
+namespace ReaderSupport {
+
+antlr::RefToken ReaderToken::factory() {
+  return antlr::RefToken(new ReaderToken);
+}
+
+Scanner::Scanner(antlr::InputBuffer& in, bool caseSensitive)
+    : antlr::CharScanner(in, caseSensitive) {
+  init();
+}
+
+Scanner::Scanner(antlr::InputBuffer* in, bool caseSensitive)
+    : antlr::CharScanner(in, caseSensitive) {
+  init();
+}
+
+Scanner::Scanner(const antlr::LexerSharedInputState& state, bool caseSensitive)
+    : antlr::CharScanner(state, caseSensitive) {
+  init();
+}
+
+void Scanner::init() {
+  setTokenObjectFactory(&ReaderToken::factory);
+  held_ = dynamic_cast<TextInput*>(&inputState->getInput());
+}
+
+// The program keeps the default locale, so a table made at start-up holds
+// what tolower() gives for every later call.
+int Scanner::lowerCase_[256];
+const bool Scanner::lowerCaseMade_ = Scanner::makeLowerCase();
+
+bool Scanner::makeLowerCase() {
+  for (int c = 0; c < 256; ++c) lowerCase_[c] = std::tolower(c);
+  return true;
+}
+
+}  // namespace ReaderSupport

@@ -1,0 +1,126 @@
+// The character scanner the three reader lexers derive from (each grammar
+// names it as its lexer's superclass). It is the runtime's CharScanner with
+// the per-character path made cheap; what it accepts, the texts it builds,
+// the line and column it counts and the errors it raises are the
+// runtime's own:
+//
+// - Over a TextInput (readerInput.h) it reads the held bytes directly;
+//   over any other input buffer it goes through the runtime as usual.
+// - In the case-insensitive mode it compares characters lower-cased
+//   through a table made from tolower() once, instead of a call per look.
+// - The look, consume and match operations are final, so that the
+//   generated lexers call them directly rather than through the vtable.
+// - Tokens come from a free list (ReaderToken) instead of the heap.
+//
+// The scanner does not own a TextInput passed by reference; it must stay
+// alive as long as the lexer.
+#ifndef TAVRIN_GRAMMARS_READERSCANNER_H
+#define TAVRIN_GRAMMARS_READERSCANNER_H
+
+#include <antlr/BitSet.hpp>
+#include <antlr/CharScanner.hpp>
+#include <antlr/CommonToken.hpp>
+#include <antlr/LexerSharedInputState.hpp>
+#include <antlr/MismatchedCharException.hpp>
+
+#include <string>
+
+#include "readerInput.h"
+#include "toolbox/pool.h"
+
+namespace ReaderSupport {
+
+// A token of the readers: a CommonToken whose storage comes from a free
+// list.
+class ReaderToken : public antlr::CommonToken,
+                    public Toolbox::Pooled<ReaderToken> {
+ public:
+  using Toolbox::Pooled<ReaderToken>::operator new;
+  using Toolbox::Pooled<ReaderToken>::operator delete;
+  static antlr::RefToken factory();
+};
+
+class Scanner : public antlr::CharScanner {
+ public:
+  Scanner(antlr::InputBuffer& in, bool caseSensitive);
+  Scanner(antlr::InputBuffer* in, bool caseSensitive);
+  Scanner(const antlr::LexerSharedInputState& state, bool caseSensitive);
+
+  int LA(unsigned int i) final {
+    const int c = raw(i);
+    return caseSensitive ? c : folded(c);
+  }
+
+  void consume() final {
+    if (inputState->guessing == 0) {
+      const int c = raw(1);
+      // The text keeps the character as written, whatever the case mode.
+      if (saveConsumedInput) text += static_cast<char>(c);
+      if ((caseSensitive ? c : folded(c)) == '\t')
+        tab();
+      else
+        ++inputState->column;
+    }
+    if (held_)
+      held_->advance();
+    else
+      inputState->getInput().consume();
+  }
+
+  void match(int c) final {
+    const int la = LA(1);
+    if (la != c) throw antlr::MismatchedCharException(la, c, false, this);
+    consume();
+  }
+  void match(const antlr::BitSet& b) final {
+    const int la = LA(1);
+    if (!b.member(la)) throw antlr::MismatchedCharException(la, b, false, this);
+    consume();
+  }
+  void match(const char* s) final {
+    while (*s != '\0') {
+      const int la = LA(1), c = (*s++ & 0xFF);
+      if (la != c) throw antlr::MismatchedCharException(la, c, false, this);
+      consume();
+    }
+  }
+  void match(const std::string& s) final {
+    for (std::string::size_type i = 0; i < s.length(); ++i) {
+      const int la = LA(1), c = (s[i] & 0xFF);
+      if (la != c) throw antlr::MismatchedCharException(la, c, false, this);
+      consume();
+    }
+  }
+  void matchNot(int c) final {
+    const int la = LA(1);
+    if (la == c) throw antlr::MismatchedCharException(la, c, true, this);
+    consume();
+  }
+  void matchRange(int c1, int c2) final {
+    const int la = LA(1);
+    if (la < c1 || la > c2)
+      throw antlr::MismatchedCharException(la, c1, c2, false, this);
+    consume();
+  }
+
+ private:
+  // The i-th character ahead as read, before any case folding.
+  int raw(unsigned int i) {
+    return held_ ? held_->peek(i) : inputState->getInput().LA(i);
+  }
+  // What tolower() gives for a character; the end of input stays itself.
+  static int folded(int c) {
+    return c >= 0 && c < 256 ? lowerCase_[c] : c;
+  }
+  static int lowerCase_[256];
+  static const bool lowerCaseMade_;
+  static bool makeLowerCase();
+  void init();
+
+  // The input when it is held in memory, else null.
+  TextInput* held_ = nullptr;
+};
+
+}  // namespace ReaderSupport
+
+#endif
