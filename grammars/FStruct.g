@@ -15,6 +15,7 @@ header "pre_include_hpp" {
 #include "gen/gen.h"
 #include "kernel/fStruc.h"
 #include "kernel/value.h"
+#include "readerParser.h"
 #include "readerScanner.h"
 #include "readerSupport.h"
 }
@@ -25,7 +26,7 @@ options {
 
 // Reads f-structures one after another and, as soon as one is complete,
 // generates from it: the sentence goes to the caller's results.
-class FStructParser extends Parser;
+class FStructParser extends Parser("ReaderSupport::TokenReader");
 options {
     k = 4;
     buildAST = false;

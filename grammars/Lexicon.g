@@ -15,6 +15,7 @@ header "pre_include_hpp" {
 #include "kernel/fStruc.h"
 #include "kernel/lexicon.h"
 #include "kernel/value.h"
+#include "readerParser.h"
 #include "readerScanner.h"
 #include "readerSupport.h"
 }
@@ -24,7 +25,7 @@ options {
 }
 
 // Reads lexicon entries into the target lexicon, entry by entry.
-class LexiconParser extends Parser;
+class LexiconParser extends Parser("ReaderSupport::TokenReader");
 options {
     k = 3;
     buildAST = false;

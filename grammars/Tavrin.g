@@ -23,6 +23,7 @@ header "pre_include_hpp" {
 #include "kernel/grammar.h"
 #include "kernel/symbol.h"
 #include "kernel/value.h"
+#include "readerParser.h"
 #include "readerScanner.h"
 #include "readerSupport.h"
 }
@@ -37,7 +38,7 @@ options {
 // tokens of their test before any action runs, so a larger k would let a
 // lexical error a few tokens past a complete equation abort the decision
 // and lose that equation.
-class TavrinParser extends Parser;
+class TavrinParser extends Parser("ReaderSupport::TokenReader");
 options {
     k = 2;
     buildAST = false;

@@ -25,7 +25,20 @@ Scanner::Scanner(const antlr::LexerSharedInputState& state, bool caseSensitive)
 
 void Scanner::init() {
   setTokenObjectFactory(&ReaderToken::factory);
-  held_ = dynamic_cast<TextInput*>(&inputState->getInput());
+  state_ = inputState.get();
+  held_ = dynamic_cast<TextInput*>(&state_->getInput());
+}
+
+void Scanner::setInputState(antlr::LexerSharedInputState state) {
+  antlr::CharScanner::setInputState(state);
+  state_ = inputState.get();
+  held_ = dynamic_cast<TextInput*>(&state_->getInput());
+}
+
+antlr::RefToken Scanner::makeToken(int t) {
+  if (tokenFactory != &ReaderToken::factory) return antlr::CharScanner::makeToken(t);
+  return antlr::RefToken(
+      new ReaderToken(t, state_->tokenStartLine, state_->tokenStartColumn));
 }
 
 // The program keeps the default locale, so a table made at start-up holds

@@ -37,6 +37,12 @@ class ReaderToken : public antlr::CommonToken,
  public:
   using Toolbox::Pooled<ReaderToken>::operator new;
   using Toolbox::Pooled<ReaderToken>::operator delete;
+  ReaderToken() {}
+  ReaderToken(int type, int line, int column) {
+    setType(type);
+    this->line = line;
+    col = column;
+  }
   static antlr::RefToken factory();
 };
 
@@ -52,20 +58,31 @@ class Scanner : public antlr::CharScanner {
   }
 
   void consume() final {
-    if (inputState->guessing == 0) {
+    if (state_->guessing == 0) {
       const int c = raw(1);
       // The text keeps the character as written, whatever the case mode.
       if (saveConsumedInput) text += static_cast<char>(c);
       if ((caseSensitive ? c : folded(c)) == '\t')
         tab();
       else
-        ++inputState->column;
+        ++state_->column;
     }
     if (held_)
       held_->advance();
     else
-      inputState->getInput().consume();
+      state_->getInput().consume();
   }
+
+  void resetText() final {
+    text.clear();
+    state_->tokenStartColumn = state_->column;
+    state_->tokenStartLine = state_->line;
+  }
+  void newline() final {
+    ++state_->line;
+    state_->column = 1;
+  }
+  void setInputState(antlr::LexerSharedInputState state) override;
 
   void match(int c) final {
     const int la = LA(1);
@@ -103,10 +120,13 @@ class Scanner : public antlr::CharScanner {
     consume();
   }
 
+ protected:
+  antlr::RefToken makeToken(int t) final;
+
  private:
   // The i-th character ahead as read, before any case folding.
   int raw(unsigned int i) {
-    return held_ ? held_->peek(i) : inputState->getInput().LA(i);
+    return held_ ? held_->peek(i) : state_->getInput().LA(i);
   }
   // What tolower() gives for a character; the end of input stays itself.
   static int folded(int c) {
@@ -117,7 +137,9 @@ class Scanner : public antlr::CharScanner {
   static bool makeLowerCase();
   void init();
 
-  // The input when it is held in memory, else null.
+  // The scanner's input state, and its input when that is a TextInput
+  // (else null), as plain pointers for the per-character path.
+  antlr::LexerInputState* state_ = nullptr;
   TextInput* held_ = nullptr;
 };
 

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "toolbox/exception.h"
 #include "toolbox/tokenDict.h"
 #include "toolbox/vFile.h"
@@ -50,6 +53,24 @@ TEST(VFile, OpenErrorsLeaveTheFileClosed) {
   std::int32_t v = 5;
   EXPECT_FALSE(_VFHelper<std::int32_t>::read(v, f));
   EXPECT_FALSE(_VFHelper<std::int32_t>::write(v, f));
+}
+
+// Texts that begin alike, differ only after their eighth byte, are
+// prefixes of one another, or hold NUL and high bytes are all told apart.
+TEST(TokenDict, TextsThatBeginAlike) {
+  const std::vector<std::string> texts = {
+      "NOUN1", "NOUN10", "NOUN1S", "noun1", "ABCDEFGH", "ABCDEFGHI",
+      "ABCDEFGHJ", "ABCDEFG", "ABCDEFG" + std::string(1, '\0'),
+      std::string("A\0B", 3), std::string("A\0", 2), "A", "\xff\xfe",
+      "\xff", "", "ABCDEFGH" + std::string(1, '\0') + "X"};
+  TokenDict<std::string> d;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(d.addToken(texts[i]), static_cast<int>(i)) << i;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(d.addToken(texts[i]), static_cast<int>(i)) << i;
+    EXPECT_EQ(d.text(static_cast<int>(i)), texts[i]) << i;
+  }
+  EXPECT_EQ(d.size(), static_cast<int>(texts.size()));
 }
 
 TEST(TokenDictFile, WriteAndReadBack) {

@@ -24,9 +24,24 @@ namespace Toolbox {
 template <class Text>
 class TokenDict : public VFObject {
  public:
+  // A text of the ordered index with its first eight bytes as one
+  // big-endian number (zero-padded), so that most comparisons of texts
+  // that begin alike take one integer comparison.
+  struct IndexKey {
+    explicit IndexKey(const Text& t) : head(headOf(t)), text(t) {}
+    std::uint64_t head;
+    Text text;
+  };
+  // The byte-wise order of the texts (that of std::less on strings).
+  struct ByteWiseOrder {
+    bool operator()(const IndexKey& a, const IndexKey& b) const {
+      if (a.head != b.head) return a.head < b.head;
+      return a.text.compare(b.text) < 0;
+    }
+  };
   // The text index, ordered by the texts' byte-wise order. Its entries
   // never move, so the id table points at their texts.
-  typedef std::map<Text, std::int32_t> TextIndex;
+  typedef std::map<IndexKey, std::int32_t, ByteWiseOrder> TextIndex;
 
   TokenDict() : count(0) {}
 
@@ -35,9 +50,10 @@ class TokenDict : public VFObject {
     typename LookUp::const_iterator f = lookUp.find(View(text));
     if (f != lookUp.end()) return f->second;
     std::pair<typename TextIndex::iterator, bool> r =
-        textIndex.insert(typename TextIndex::value_type(text, count));
-    idTable.push_back(&r.first->first);
-    lookUp.emplace(View(r.first->first), count);
+        textIndex.emplace(IndexKey(text), count);
+    const Text& held = r.first->first.text;
+    idTable.push_back(&held);
+    lookUp.emplace(View(held), count);
     return count++;
   }
 
@@ -75,14 +91,23 @@ class TokenDict : public VFObject {
       Text t = buf ? Text(buf) : Text();
       delete[] buf;
       std::pair<typename TextIndex::iterator, bool> r =
-          textIndex.insert(typename TextIndex::value_type(t, i));
-      idTable.push_back(&r.first->first);
-      if (r.second) lookUp.emplace(View(r.first->first), i);
+          textIndex.emplace(IndexKey(t), i);
+      const Text& held = r.first->first.text;
+      idTable.push_back(&held);
+      if (r.second) lookUp.emplace(View(held), i);
       ++count;
     }
   }
 
  private:
+  static std::uint64_t headOf(const Text& t) {
+    static_assert(sizeof(typename Text::value_type) == 1, "texts of bytes");
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+      w = (w << 8) | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0u);
+    return w;
+  }
+
   typedef std::basic_string_view<typename Text::value_type> View;
   typedef std::unordered_map<View, std::int32_t> LookUp;
 

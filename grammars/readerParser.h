@@ -1,0 +1,109 @@
+// The parser base the three reader parsers derive from (each grammar names
+// it as its parser's superclass): the runtime's LLkParser with a lighter
+// token look-ahead. The tokens it sees, when it asks the lexer for them,
+// the errors it raises and its recovery are the runtime's own:
+//
+// - Built over a token stream (the lexer), it keeps the tokens it has
+//   looked at in a small buffer of its own, with each token's type beside
+//   it, instead of the runtime's token buffer; built over a token buffer or
+//   a shared input state it goes through the runtime as usual.
+// - As in the runtime, consuming a token only marks it: the lexer is asked
+//   for a token the first time the parser looks at it.
+// - Looking, consuming and matching are final, so that the generated
+//   parsers call them directly rather than through the vtable.
+//
+// The lexer must outlive the parser.
+#ifndef TAVRIN_GRAMMARS_READERPARSER_H
+#define TAVRIN_GRAMMARS_READERPARSER_H
+
+#include <antlr/BitSet.hpp>
+#include <antlr/LLkParser.hpp>
+#include <antlr/MismatchedTokenException.hpp>
+#include <antlr/ParserSharedInputState.hpp>
+#include <antlr/TokenBuffer.hpp>
+#include <antlr/TokenStream.hpp>
+
+#include <cstddef>
+#include <vector>
+
+namespace ReaderSupport {
+
+class TokenReader : public antlr::LLkParser {
+ public:
+  TokenReader(antlr::TokenBuffer& tokens, int k);
+  TokenReader(antlr::TokenStream& lexer, int k);
+  TokenReader(const antlr::ParserSharedInputState& state, int k);
+
+  int LA(unsigned int i) final {
+    if (!lexer_) return LLkParser::LA(i);
+    return ahead(i).type;
+  }
+  antlr::RefToken LT(unsigned int i) final {
+    if (!lexer_) return LLkParser::LT(i);
+    return ahead(i).token;
+  }
+  void consume() final {
+    if (!lexer_) return LLkParser::consume();
+    ++toConsume_;
+  }
+  unsigned int mark() final;
+  void rewind(unsigned int pos) final;
+
+  void consumeUntil(int tokenType) final {
+    while (LA(1) != antlr::Token::EOF_TYPE && LA(1) != tokenType) consume();
+  }
+  void consumeUntil(const antlr::BitSet& set) final {
+    while (LA(1) != antlr::Token::EOF_TYPE && !set.member(LA(1))) consume();
+  }
+  void match(int t) final {
+    if (LA(1) != t)
+      throw antlr::MismatchedTokenException(getTokenNames(), getNumTokens(),
+                                            LT(1), t, false, getFilename());
+    consume();
+  }
+  void matchNot(int t) final {
+    if (LA(1) == t)
+      throw antlr::MismatchedTokenException(getTokenNames(), getNumTokens(),
+                                            LT(1), t, true, getFilename());
+    consume();
+  }
+  void match(const antlr::BitSet& b) final {
+    if (!b.member(LA(1)))
+      throw antlr::MismatchedTokenException(getTokenNames(), getNumTokens(),
+                                            LT(1), b, false, getFilename());
+    consume();
+  }
+
+ private:
+  struct Ahead {
+    int type;
+    antlr::RefToken token;
+  };
+
+  // The i-th token ahead (1 is the next one), asked of the lexer when the
+  // parser first looks that far.
+  const Ahead& ahead(unsigned int i) {
+    if (toConsume_ > 0) dropConsumed();
+    const std::size_t at = first_ + i - 1;
+    if (at >= held_.size()) pull(at);
+    return held_[at];
+  }
+  void dropConsumed();
+  void pull(std::size_t at);
+
+  antlr::TokenStream* lexer_ = nullptr;
+  // Tokens asked of the lexer and not yet dropped; held_[first_] is the
+  // next one. Consumed tokens are dropped lazily, and never while a mark
+  // may return to them.
+  std::vector<Ahead> held_;
+  std::size_t first_ = 0;
+  // Tokens consumed since the parser last looked ahead.
+  std::size_t toConsume_ = 0;
+  // Position of held_[0] among all the tokens read, for marks.
+  std::size_t dropped_ = 0;
+  unsigned int marks_ = 0;
+};
+
+}  // namespace ReaderSupport
+
+#endif
