@@ -4,8 +4,8 @@
 //
 // The ordered text index owns the texts. Texts are looked up far more
 // often than they are added (every word a reader meets is interned), so a
-// hash index over the same texts answers the look-ups; it refers to the
-// texts held by the ordered index, whose entries never move.
+// hash index of ids (textIds.h) answers the look-ups; it compares with the
+// texts of the ordered index, whose entries never move.
 #ifndef TOOLBOX_TOKENDICT_H
 #define TOOLBOX_TOKENDICT_H
 
@@ -13,10 +13,9 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "textIds.h"
 #include "vFile.h"
 
 namespace Toolbox {
@@ -24,37 +23,26 @@ namespace Toolbox {
 template <class Text>
 class TokenDict : public VFObject {
  public:
-  // A text of the ordered index with its first eight bytes as one
-  // big-endian number (zero-padded), so that most comparisons of texts
-  // that begin alike take one integer comparison.
-  struct IndexKey {
-    explicit IndexKey(const Text& t) : head(headOf(t)), text(t) {}
-    std::uint64_t head;
-    Text text;
-  };
-  // The byte-wise order of the texts (that of std::less on strings).
-  struct ByteWiseOrder {
-    bool operator()(const IndexKey& a, const IndexKey& b) const {
-      if (a.head != b.head) return a.head < b.head;
-      return a.text.compare(b.text) < 0;
-    }
-  };
   // The text index, ordered by the texts' byte-wise order. Its entries
   // never move, so the id table points at their texts.
-  typedef std::map<IndexKey, std::int32_t, ByteWiseOrder> TextIndex;
+  typedef std::map<Text, std::int32_t> TextIndex;
 
   TokenDict() : count(0) {}
 
   // The text's id; a new text gets the next id.
   int addToken(const Text& text) {
-    typename LookUp::const_iterator f = lookUp.find(View(text));
-    if (f != lookUp.end()) return f->second;
+    const std::int32_t known = lookUp.find(text, textOf());
+    if (known >= 0) return known;
     std::pair<typename TextIndex::iterator, bool> r =
-        textIndex.emplace(IndexKey(text), count);
-    const Text& held = r.first->first.text;
-    idTable.push_back(&held);
-    lookUp.emplace(View(held), count);
+        textIndex.insert(typename TextIndex::value_type(text, count));
+    idTable.push_back(&r.first->first);
+    lookUp.add(count, textOf());
     return count++;
+  }
+
+  // Room for n more texts before the look-up index grows (see textIds.h).
+  void reserve(std::size_t n) {
+    lookUp.reserve(static_cast<std::size_t>(count) + n, textOf());
   }
 
   // The text stored for an id the dictionary has given.
@@ -91,28 +79,23 @@ class TokenDict : public VFObject {
       Text t = buf ? Text(buf) : Text();
       delete[] buf;
       std::pair<typename TextIndex::iterator, bool> r =
-          textIndex.emplace(IndexKey(t), i);
-      const Text& held = r.first->first.text;
-      idTable.push_back(&held);
-      if (r.second) lookUp.emplace(View(held), i);
+          textIndex.insert(typename TextIndex::value_type(t, i));
+      idTable.push_back(&r.first->first);
+      // A text read twice keeps the id of its first record.
+      if (r.second) lookUp.add(i, textOf());
       ++count;
     }
   }
 
  private:
-  static std::uint64_t headOf(const Text& t) {
-    static_assert(sizeof(typename Text::value_type) == 1, "texts of bytes");
-    std::uint64_t w = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-      w = (w << 8) | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0u);
-    return w;
-  }
-
-  typedef std::basic_string_view<typename Text::value_type> View;
-  typedef std::unordered_map<View, std::int32_t> LookUp;
+  struct TextOf {
+    const TokenDict* dict;
+    const Text& operator()(std::int32_t id) const { return *dict->idTable[id]; }
+  };
+  TextOf textOf() const { return TextOf{this}; }
 
   TextIndex textIndex;
-  LookUp lookUp;
+  TextIds<Text> lookUp;
   std::vector<const Text*> idTable;
   std::int32_t count;
 };

@@ -1,0 +1,79 @@
+// A hash index from texts to the dense ids of a dictionary, for look-ups
+// only: the table holds nothing but ids (4 bytes a slot, open addressing,
+// at most half full), and finds a text's id by comparing the text with the
+// dictionary's own text for each id it probes.
+//
+// The dictionary owns the texts and hands the index a function from id to
+// text; the texts must stay where they are while the index refers to them.
+// Growing the table rewrites it whole, so a caller that must not write to
+// it later (a forked child, say) can make room ahead with reserve().
+#ifndef TOOLBOX_TEXTIDS_H
+#define TOOLBOX_TEXTIDS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace Toolbox {
+
+template <class Text>
+class TextIds {
+ public:
+  typedef std::basic_string_view<typename Text::value_type> View;
+
+  // The id of the text, or -1. textOf(id) gives the text of an id.
+  template <class TextOf>
+  std::int32_t find(View text, const TextOf& textOf) const {
+    if (slots.empty()) return -1;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = hashOf(text) & mask;; i = (i + 1) & mask) {
+      const std::int32_t id = slots[i];
+      if (id < 0) return -1;
+      if (View(textOf(id)) == text) return id;
+    }
+  }
+
+  // Enters an id whose text is not in the index yet.
+  template <class TextOf>
+  void add(std::int32_t id, const TextOf& textOf) {
+    reserve(used + 1, textOf);
+    place(id, View(textOf(id)));
+    ++used;
+  }
+
+  // Room for n ids without growing.
+  template <class TextOf>
+  void reserve(std::size_t n, const TextOf& textOf) {
+    if (2 * n <= slots.size()) return;
+    std::size_t size = slots.empty() ? 64 : slots.size();
+    while (2 * n > size) size *= 2;
+    std::vector<std::int32_t> old(size, -1);
+    old.swap(slots);
+    for (std::int32_t id : old)
+      if (id >= 0) place(id, View(textOf(id)));
+  }
+
+  void clear() {
+    slots.clear();
+    used = 0;
+  }
+
+ private:
+  static std::size_t hashOf(View text) { return std::hash<View>()(text); }
+
+  void place(std::int32_t id, View text) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = hashOf(text) & mask;
+    while (slots[i] >= 0) i = (i + 1) & mask;
+    slots[i] = id;
+  }
+
+  std::vector<std::int32_t> slots;
+  std::size_t used = 0;
+};
+
+}  // namespace Toolbox
+
+#endif
