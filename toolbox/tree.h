@@ -13,6 +13,7 @@
 #ifndef TOOLBOX_TREE_H
 #define TOOLBOX_TREE_H
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -34,115 +35,175 @@ struct _PtrCmp {
 // ---------------------------------------------------------------------------
 // Nodes
 
-// An ordered node: children in a list and in an index by value. Nodes
-// and the cells of both come from the pools.
+// An ordered node: children in order on a list threaded through the
+// children themselves, and in an index by value. The index is a vector of
+// (key, child) entries sorted by key, children with equal keys in child
+// order, so a child is found by key with a binary search and a node takes
+// no memory of its own for children beyond the index's array. Nodes come
+// from the pools.
 template <class T, class Cmp = std::less<T> >
 class _TreeNode : public Pooled<_TreeNode<T, Cmp> > {
  public:
   typedef _TreeNode Node;
-  typedef std::list<Node*, PoolAllocator<Node*> > ChildList;
-  // The child index: key is a pointer to a child's value. Equal keys are
-  // listed in child order.
-  typedef std::multimap<const T*, Node*, _PtrCmp<T, Cmp>,
-                        PoolAllocator<std::pair<const T* const, Node*> > >
-      _DMap;
+  // An index entry: key is a pointer to the child's value.
+  typedef std::pair<const T*, Node*> _DEntry;
+  typedef std::vector<_DEntry> _DMap;
 
-  explicit _TreeNode(const T& v) : parent(nullptr), depth(0), value(v) {}
+  explicit _TreeNode(const T& v)
+      : parent(nullptr), prevSibling(nullptr), nextSibling(nullptr),
+        first(nullptr), last(nullptr), depth(0), value(v) {}
   _TreeNode(const _TreeNode&) = delete;
   _TreeNode& operator=(const _TreeNode&) = delete;
 
-  Node* firstChild() const {
-    return children.empty() ? nullptr : children.front();
-  }
-  Node* lastChild() const {
-    return children.empty() ? nullptr : children.back();
-  }
+  Node* firstChild() const { return first; }
+  Node* lastChild() const { return last; }
   // The next sibling in child order, or null for the last child.
-  Node* next() const {
-    if (!parent) return nullptr;
-    typename ChildList::iterator it = ownPos;
-    ++it;
-    return it == parent->children.end() ? nullptr : *it;
-  }
+  Node* next() const { return nextSibling; }
   // The previous sibling in child order, or null for the first child.
-  Node* prev() const {
-    if (!parent || ownPos == parent->children.begin()) return nullptr;
-    typename ChildList::iterator it = ownPos;
-    return *--it;
-  }
-  std::size_t size() const { return children.size(); }
-  bool hasChildren() const { return !children.empty(); }
+  Node* prev() const { return prevSibling; }
+  std::size_t size() const { return index.size(); }
+  bool hasChildren() const { return first != nullptr; }
 
+  // The first index entry whose key is not less than key.
+  typename _DMap::const_iterator lowerBound(const T& key) const {
+    return std::lower_bound(index.begin(), index.end(), key, KeyBefore());
+  }
   // The first child whose value equals key under Cmp, or null.
   Node* findChild(const T& key) const {
-    typename _DMap::const_iterator it = index.lower_bound(&key);
+    typename _DMap::const_iterator it = lowerBound(key);
     if (it == index.end() || Cmp()(key, *it->first)) return nullptr;
     return it->second;
   }
   std::pair<typename _DMap::const_iterator, typename _DMap::const_iterator>
   entry(const T& key) const {
-    return index.equal_range(&key);
+    return std::equal_range(index.begin(), index.end(), key, KeyOrder());
   }
 
   // c becomes a child placed before `before` (last when null).
   void link(Node* c, Node* before) {
     c->parent = this;
-    c->ownPos = children.insert(before ? before->ownPos : children.end(), c);
+    c->nextSibling = before;
+    c->prevSibling = before ? before->prevSibling : last;
+    (c->prevSibling ? c->prevSibling->nextSibling : first) = c;
+    (before ? before->prevSibling : last) = c;
     enter(c);
   }
   void unlink(Node* c) {
-    children.erase(c->ownPos);
-    index.erase(c->ownIdx);
+    (c->prevSibling ? c->prevSibling->nextSibling : first) = c->nextSibling;
+    (c->nextSibling ? c->nextSibling->prevSibling : last) = c->prevSibling;
+    c->prevSibling = c->nextSibling = nullptr;
+    index.erase(positionOf(c));
     c->parent = nullptr;
   }
-  // n takes o's cell in the children list; o leaves the index, n enters it.
+  // n takes o's place among the children; o leaves the index, n enters it.
   void replace(Node* o, Node* n) {
-    *o->ownPos = n;
-    n->ownPos = o->ownPos;
-    index.erase(o->ownIdx);
+    n->prevSibling = o->prevSibling;
+    n->nextSibling = o->nextSibling;
+    (o->prevSibling ? o->prevSibling->nextSibling : first) = n;
+    (o->nextSibling ? o->nextSibling->prevSibling : last) = n;
+    o->prevSibling = o->nextSibling = nullptr;
+    index.erase(positionOf(o));
     o->parent = nullptr;
     n->parent = this;
     enter(n);
   }
-  // Enters c again under its current value.
+  // Enters c again under its current value, which may have been changed
+  // since c entered the index.
   void reindex(Node* c) {
-    index.erase(c->ownIdx);
+    typename _DMap::iterator it = index.begin();
+    while (it->second != c) ++it;
+    index.erase(it);
     enter(c);
   }
   // Replaces the node's value, re-keying it in its parent's index; its
   // place among its siblings stays.
   void update(const T& v) {
+    if (parent) parent->index.erase(parent->positionOf(this));
     value = v;
-    if (parent) parent->reindex(this);
+    if (parent) parent->enter(this);
   }
   void forgetChildren() {
-    children.clear();
+    first = last = nullptr;
     index.clear();
   }
+  // Links the nodes, in this order, as the children of a node that has
+  // none; the index is built at once rather than child by child.
+  void adopt(Node* const* kids, std::size_t n) {
+    index.reserve(n);
+    Node* before = nullptr;
+    for (std::size_t k = 0; k < n; ++k) {
+      Node* c = kids[k];
+      c->parent = this;
+      c->prevSibling = before;
+      c->nextSibling = nullptr;
+      (before ? before->nextSibling : first) = c;
+      before = c;
+      index.push_back(_DEntry(&c->value, c));
+    }
+    last = before;
+    // Stable, so that equal keys stay in child order; the usual few
+    // children are sorted in place, without the buffer stable_sort takes.
+    if (n > 32) {
+      std::stable_sort(index.begin(), index.end(), EntryOrder());
+      return;
+    }
+    for (std::size_t k = 1; k < n; ++k) {
+      const _DEntry e = index[k];
+      std::size_t j = k;
+      for (; j > 0 && Cmp()(*e.first, *index[j - 1].first); --j)
+        index[j] = index[j - 1];
+      index[j] = e;
+    }
+  }
 
-  // Files c (already in the children list) in the index: before the first
+  // Files c (already among the children) in the index: before the first
   // later sibling with an equal key, else last among its equal keys. Only
   // when siblings share c's key are the later ones looked at.
   void enter(Node* c) {
-    typename _DMap::iterator at = index.upper_bound(&c->value);
+    if (index.capacity() == 0) index.reserve(4);
+    typename _DMap::iterator at =
+        std::upper_bound(index.begin(), index.end(), c->value, KeyOrder());
     if (at != index.begin() && !Cmp()(*std::prev(at)->first, c->value)) {
       for (Node* s = c->next(); s; s = s->next()) {
         if (!Cmp()(c->value, s->value) && !Cmp()(s->value, c->value)) {
-          at = s->ownIdx;
+          at = positionOf(s);
           break;
         }
       }
     }
-    c->ownIdx = index.insert(at, typename _DMap::value_type(&c->value, c));
+    index.insert(at, _DEntry(&c->value, c));
   }
 
-  ChildList children;
-  _DMap index;
-  typename ChildList::iterator ownPos;
-  typename _DMap::iterator ownIdx;
   Node* parent;
+  Node* prevSibling;
+  Node* nextSibling;
+  Node* first;
+  Node* last;
+  _DMap index;
   std::int32_t depth;
   T value;
+
+ private:
+  // Orders index entries and keys.
+  struct KeyOrder {
+    bool operator()(const _DEntry& e, const T& k) const { return Cmp()(*e.first, k); }
+    bool operator()(const T& k, const _DEntry& e) const { return Cmp()(k, *e.first); }
+  };
+  struct KeyBefore {
+    bool operator()(const _DEntry& e, const T& k) const { return Cmp()(*e.first, k); }
+  };
+  struct EntryOrder {
+    bool operator()(const _DEntry& a, const _DEntry& b) const {
+      return Cmp()(*a.first, *b.first);
+    }
+  };
+  // The index entry of child c, among the entries of its key.
+  typename _DMap::iterator positionOf(Node* c) {
+    typename _DMap::iterator it =
+        std::lower_bound(index.begin(), index.end(), c->value, KeyBefore());
+    while (it->second != c) ++it;
+    return it;
+  }
 };
 
 // An unordered node: the index is the only record of the children, which
@@ -174,6 +235,9 @@ class _UTreeNode : public Pooled<_UTreeNode<T, Cmp> > {
   std::size_t size() const { return index.size(); }
   bool hasChildren() const { return !index.empty(); }
 
+  typename _DMap::const_iterator lowerBound(const T& key) const {
+    return index.lower_bound(&key);
+  }
   Node* findChild(const T& key) const {
     typename _DMap::const_iterator it = index.lower_bound(&key);
     if (it == index.end() || Cmp()(key, *it->first)) return nullptr;
@@ -210,6 +274,10 @@ class _UTreeNode : public Pooled<_UTreeNode<T, Cmp> > {
     if (parent) parent->reindex(this);
   }
   void forgetChildren() { index.clear(); }
+  // Links the nodes, in this order, as children.
+  void adopt(Node* const* kids, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) link(kids[k], nullptr);
+  }
 
   // Files c in the index just before `at` when c's key fits there, else
   // last among its equal keys.
@@ -270,7 +338,7 @@ class _TreeIteratorBase {
   // Looks the key up among the node's children. When found, records the
   // index entry, sets pos to its first child and returns true.
   bool find(const T& key, Position& pos) {
-    EntryPos it = node->index.lower_bound(&key);
+    EntryPos it = node->lowerBound(key);
     if (it == node->index.end() || Cmp()(key, *it->first)) return false;
     entryPos = it;
     pos = Position(it->second, node);
@@ -712,6 +780,10 @@ class _TreeBase {
     Node* fromTop(std::size_t k) const {
       return size <= inPlace ? held[size - 1 - k] : spilled[size - 1 - k];
     }
+    // The top n nodes, the top one last.
+    Node* const* top(std::size_t n) const {
+      return size <= inPlace ? held + (size - n) : spilled.data() + (size - n);
+    }
     void push_back(Node* n) {
       if (size < inPlace) {
         held[size] = n;
@@ -753,12 +825,11 @@ class _TreeBase {
       Node* c = new Node(s->value);
       c->depth = s->depth + shift;
       ++copied;
-      // The copies of s's children are the top n, the last one on top;
-      // they are linked first to last, so that the index lists equal keys
-      // in child order as in the source.
+      // The copies of s's children are the top n, the last one on top:
+      // in child order, so that the index lists equal keys in child order
+      // as in the source.
       std::size_t n = s->size();
-      for (std::size_t k = n; k > 0; --k)
-        c->link(stack.fromTop(k - 1), nullptr);
+      c->adopt(stack.top(n), n);
       for (std::size_t k = 0; k < n; ++k) stack.pop_back();
       stack.push_back(c);
     }
