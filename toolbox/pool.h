@@ -1,6 +1,7 @@
 // Free lists for the small objects that trees allocate and release in
 // great numbers: the nodes, the cells of their child lists and indexes,
-// and (through Pooled) the objects of other classes that ask for it.
+// the arrays of their indexes, and (through Pooled) the objects of other
+// classes that ask for it.
 //
 // Each size has its own free list per thread. Memory comes from blocks of
 // many objects that are never handed back to the system; an object freed
@@ -122,6 +123,51 @@ class PoolAllocator {
   template <class U>
   bool operator!=(const PoolAllocator<U>&) const noexcept {
     return false;
+  }
+};
+
+// An allocator for small arrays (the child indexes of tree nodes): an
+// array of up to 512 bytes comes from the pool of the next power of two
+// from 16 bytes up, a larger one from the global operators.
+template <class T>
+class SmallArrayAllocator {
+ public:
+  typedef T value_type;
+  SmallArrayAllocator() noexcept {}
+  template <class U>
+  SmallArrayAllocator(const SmallArrayAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    return static_cast<T*>(take(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { give(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const SmallArrayAllocator<U>&) const noexcept {
+    return true;
+  }
+  template <class U>
+  bool operator!=(const SmallArrayAllocator<U>&) const noexcept {
+    return false;
+  }
+
+ private:
+  static void* take(std::size_t bytes) {
+    if (bytes <= 16) return _FixedPool<16>::allocate();
+    if (bytes <= 32) return _FixedPool<32>::allocate();
+    if (bytes <= 64) return _FixedPool<64>::allocate();
+    if (bytes <= 128) return _FixedPool<128>::allocate();
+    if (bytes <= 256) return _FixedPool<256>::allocate();
+    if (bytes <= 512) return _FixedPool<512>::allocate();
+    return ::operator new(bytes);
+  }
+  static void give(void* p, std::size_t bytes) noexcept {
+    if (bytes <= 16) return _FixedPool<16>::release(p);
+    if (bytes <= 32) return _FixedPool<32>::release(p);
+    if (bytes <= 64) return _FixedPool<64>::release(p);
+    if (bytes <= 128) return _FixedPool<128>::release(p);
+    if (bytes <= 256) return _FixedPool<256>::release(p);
+    if (bytes <= 512) return _FixedPool<512>::release(p);
+    ::operator delete(p);
   }
 };
 

@@ -47,7 +47,7 @@ class _TreeNode : public Pooled<_TreeNode<T, Cmp> > {
   typedef _TreeNode Node;
   // An index entry: key is a pointer to the child's value.
   typedef std::pair<const T*, Node*> _DEntry;
-  typedef std::vector<_DEntry> _DMap;
+  typedef std::vector<_DEntry, SmallArrayAllocator<_DEntry> > _DMap;
 
   explicit _TreeNode(const T& v)
       : parent(nullptr), prevSibling(nullptr), nextSibling(nullptr),
