@@ -101,6 +101,8 @@ void Generator::pushNonTerminal(const Symbol& category, const FStruc& fs,
     e.firstRule = ie->second.first;
     e.lastRule = ie->second.last;
   }
+  // An item without rules fails at once: its f-structure is never read.
+  if (!e.hasRules) return;
   e.fstruc.copy(fs);
   const FNode* r = e.fstruc.root();
   e.disjunctive = r && r->hasChildren() &&

@@ -11,6 +11,7 @@ header "pre_include_hpp" {
 #include <list>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include "gen/gen.h"
 #include "kernel/fStruc.h"
@@ -119,12 +120,32 @@ private:
     };
 
     // The path text of the open pairs: each feature followed by a blank.
-    std::string pathText() const
+    // Built in one buffer kept from pair to pair.
+    const std::string& pathText()
     {
-        std::string t;
-        for (const std::string& f : featureStack) t += f + " ";
-        return t;
+        pathText_.clear();
+        for (const std::string& f : featureStack) {
+            pathText_ += f;
+            pathText_ += ' ';
+        }
+        return pathText_;
     }
+    std::string pathText_;
+
+    // The symbol of the i-th open feature, f. The symbols of the open
+    // features are kept, with their texts, from atom to atom: a feature is
+    // interned the first time an atom needs it, as it would be at every
+    // atom, and looked up again only when the text at its place changed.
+    UKernel::Symbol featureSymbol(std::size_t i, const std::string& f)
+    {
+        if (i < featureSymbols_.size() && featureSymbols_[i].first == f)
+            return featureSymbols_[i].second;
+        if (i >= featureSymbols_.size()) featureSymbols_.resize(i + 1);
+        featureSymbols_[i].first = f;
+        featureSymbols_[i].second = UKernel::Symbol(f);
+        return featureSymbols_[i].second;
+    }
+    std::vector<std::pair<std::string, UKernel::Symbol> > featureSymbols_;
 
     void startFStructure()
     {
@@ -203,23 +224,22 @@ private:
     {
         bool ignore = !featureRead;
         if (multipleDepth == 0) {
-            std::string text = pathText();
-            if (seenPaths.count(text)) {
+            const std::string& text = pathText();
+            if (!seenPaths.insert(text).second) {
                 std::cout << "*** Duplicate path found!! " << text << std::endl
                           << "Ignoring duplicate path " << std::endl;
                 ignore = true;
-            } else {
-                seenPaths.insert(text);
             }
         }
         ignoreStack.push_back(ignore);
     }
 
-    // Builds a path from the feature stack, outermost first.
+    // Builds a path from the feature stack, outermost first. The path's
+    // elements are overwritten in place where it has them already.
     void buildValuePath(UKernel::Path& path, const char* clearText, bool counted)
     {
-        path.clear();
         if (debugFlag) std::cout << clearText;
+        UKernel::Path::iterator at = path.begin();
         std::size_t n = featureStack.size(), i = 0;
         for (const std::string& f : featureStack) {
             if (debugFlag) {
@@ -227,16 +247,26 @@ private:
                 if (counted) std::cout << " i " << i << " of " << n << std::endl;
                 else std::cout << "\n";
             }
-            path.push_back(UKernel::Feature(UKernel::Symbol(f)));
+            const UKernel::Feature feature(featureSymbol(i, f));
+            if (at != path.end())
+                *at++ = feature;
+            else
+                path.push_back(feature);
             ++i;
         }
+        path.erase(at, path.end());
     }
 
     void atom(const std::string& text)
     {
         buildValuePath(valuePath, "Clearing lpath\n", false);
-        currentValue.clear();
-        currentValue.insert(UKernel::Value::diterator(), UKernel::Symbol(text));
+        const UKernel::Symbol symbol(text);
+        if (currentValue.root && !currentValue.root->hasChildren()) {
+            currentValue.root->value = symbol;
+        } else {
+            currentValue.clear();
+            currentValue.insert(UKernel::Value::diterator(), symbol);
+        }
         currentValue.compact();
         bool ignored = false;
         for (bool mark : ignoreStack) ignored = ignored || mark;

@@ -457,7 +457,9 @@ class _TreePathIterator : public _TreeIteratorBase<T, Ref, Ptr, Node, Cmp> {
     return nullIt;
   }
 
-  std::list<HEntry> history;
+  // The steps taken, the last one at the back; its room comes from the
+  // pools, as a walk takes and leaves steps all the time.
+  std::vector<HEntry, SmallArrayAllocator<HEntry> > history;
   const PathList* path;
   typename PathList::const_iterator pathPos;
 };
