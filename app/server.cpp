@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/serverMemory.h"
 #include "app/tavrin.h"
 
 namespace {
@@ -87,6 +88,7 @@ void Tavrin::runServer(int port) {
     perror("sigaction");
     exit(1);
   }
+  settleServerMemory();
   for (;;) {
     sockaddr_in client;
     socklen_t len = sizeof client;
@@ -107,6 +109,7 @@ void Tavrin::runServer(int port) {
       continue;
     }
     if (pid == 0) {
+      useChildMemory();
       close(listener);
       serveConnection(connection);
     }

@@ -25,6 +25,31 @@
 
 namespace Toolbox {
 
+// The pools in use, so that a freshly forked child process can drop their
+// free lists at once (forgetFreeLists below).
+class _PoolRegistry {
+ public:
+  static void add(void (*forget)()) {
+    const std::size_t i = count().fetch_add(1);
+    if (i < capacity) entries()[i] = forget;
+  }
+  static void forgetAll() {
+    const std::size_t n = count().load();
+    for (std::size_t i = 0; i < n && i < capacity; ++i) entries()[i]();
+  }
+
+ private:
+  static const std::size_t capacity = 64;
+  static std::atomic<std::size_t>& count() {
+    static std::atomic<std::size_t> n(0);
+    return n;
+  }
+  static void (**entries())() {
+    static void (*forget[capacity])() = {};
+    return forget;
+  }
+};
+
 // Objects of one size (already rounded to the alignment).
 template <std::size_t Size>
 class _FixedPool {
@@ -69,7 +94,13 @@ class _FixedPool {
     static std::atomic<void*> b(nullptr);
     return b;
   }
+  // The calling thread's free list is dropped; its objects stay where they
+  // are, unused.
+  static void forget() { freeList() = nullptr; }
+
   static Free* refill() {
+    static const bool registered = (_PoolRegistry::add(&forget), true);
+    (void)registered;
     char* block = static_cast<char*>(::operator new(Size * perBlock));
     void* old = blocks().load(std::memory_order_relaxed);
     do {
@@ -86,6 +117,13 @@ class _FixedPool {
     return first;
   }
 };
+
+// Drops the calling thread's free lists of every pool: later objects come
+// from new blocks. For a process just forked from a long-lived one (a
+// server's child), so that it writes its objects to fresh memory instead
+// of the scattered free objects whose pages it shares with its parent.
+// The objects on the dropped lists are never used again by this process.
+inline void forgetFreeLists() { _PoolRegistry::forgetAll(); }
 
 // The pool for objects of `bytes` bytes: sizes rounded up to the
 // strictest fundamental alignment.
