@@ -21,13 +21,24 @@ struct RuleScratch {
   // 128 and above are never handed over as negative values) and returns
   // the result.
   const std::string& upcase(const std::string& s) {
+    static const UpperCase upper;
     text = s;
     for (index = 0; index < text.size(); ++index) {
       const unsigned char c = static_cast<unsigned char>(text[index]);
-      text[index] = static_cast<char>(std::toupper(c));
+      text[index] = upper.to[c];
     }
     return text;
   }
+
+private:
+  // What toupper gives for every byte, asked once: the program keeps the
+  // default locale.
+  struct UpperCase {
+    char to[256];
+    UpperCase() {
+      for (int c = 0; c < 256; ++c) to[c] = static_cast<char>(std::toupper(c));
+    }
+  };
 };
 
 // Input nesting becomes call depth in a recursive-descent parser. Every
