@@ -243,6 +243,7 @@ class FStruc {
   void climbErase(Node* e, Node* start);
   bool numberCheck(path_iterator& it, int kind);
   void createRest(path_iterator& it);
+  bool assignAlongPlainPath(const Path& path, const Value& v);
   void appendCopies(Node* parent, const Node* src);
   void pushFrontCopy(Node* parent, const Node* src, const Symbol& name);
   void rename(Node* n, const Symbol& name);

@@ -1204,8 +1204,37 @@ bool FStruc::mpAssignFSFunc(path_iterator& it) {
   return true;
 }
 
+// assign() along a path that meets no *OR* or *MULTIPLE* group: the walk
+// of modifyPath without its iterator, with the same three outcomes (the
+// whole path found, a feature missing, an atomic node in the way). False,
+// with nothing changed, when a group stands where the path goes on, which
+// the full walk distributes over.
+bool FStruc::assignAlongPlainPath(const Path& path, const Value& v) {
+  Node* n = tree.root;
+  Path::const_iterator p = path.begin();
+  for (; p != path.end(); ++p) {
+    Node* c = n->findChild(*p);
+    if (!c) break;
+    n = c;
+  }
+  if (p == path.end()) {
+    clear(iterator(n));
+  } else {
+    if (!n->value.isAtomic() && n->hasChildren()) {
+      const Symbol& f = n->firstChild()->value.name;
+      if (f == symOr || f == symMultiple) return false;
+    }
+    if (n->value.isAtomic()) n->value.releaseValue();
+    for (; p != path.end(); ++p)
+      n = tree.insert(diterator(nullptr, n), Feature(p->name)).node;
+  }
+  n->value.setValue(&v);
+  return true;
+}
+
 bool FStruc::assign(const Path& path, const Value& value) {
   Value v(value);  // the value may live in this f-structure
+  if (tree.root && assignAlongPlainPath(path, v)) return true;
   vPtr = &v;
   mpPathExistFuncPtr = &FStruc::mpAssignVFunc;
   mpPathNotExistFuncPtr = &FStruc::mpAssignVFunc;

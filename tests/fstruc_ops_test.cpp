@@ -467,6 +467,36 @@ TEST(Tests, CompactAndRemoveBox) {
   EXPECT_EQ(str(h), "((X 1))");
 }
 
+// An atom assigned at a path: what stands at the path is replaced, missing
+// features are made (after their siblings), an atom in the way gives way,
+// and a group where the path goes on takes the atom in each member.
+TEST(Edits, AssignAValueAtAPath) {
+  struct Case {
+    const char* fs;
+    const char* path;
+    const char* value;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"((A ((B 1) (C 2))) (D 3))", "A", "X", "((A X) (D 3))"},
+      {"((A 1) (D 3))", "A", "X", "((A X) (D 3))"},
+      {"((A ((B 1))) (D 3))", "A C", "X", "((A ((B 1) (C X))) (D 3))"},
+      {"((A 1) (D 3))", "A B C", "X", "((A ((B ((C X))))) (D 3))"},
+      {"((A (*MULTIPLE* ((B 1)) ((B 2)))))", "A C", "X",
+       "((A (*MULTIPLE* ((B 1) (C X)) ((B 2) (C X)))))"},
+      {"((A (*OR* ((B 1)) ((C 2)))))", "A", "X", "((A X))"},
+      {"((A (*OR* ((B 1)) ((C 2)))))", "A D", "X",
+       "((A (*OR* ((B 1) (D X)) ((C 2) (D X)))))"},
+      {"((A 1))", "", "X", "X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fs) + " at " + c.path);
+    FStruc f = F(c.fs);
+    EXPECT_TRUE(f.assign(P(c.path), V(c.value)));
+    EXPECT_EQ(str(f), c.after);
+  }
+}
+
 TEST(Edits, AssignRemovePushPop) {
   FStruc f = F("((A 1) (B ((C 2))))");
   EXPECT_TRUE(f.assign(P("A"), F("((Z 1))"), P("NOPE")));

@@ -1,7 +1,8 @@
 // A hash index from texts to the dense ids of a dictionary, for look-ups
-// only: the table holds nothing but ids (4 bytes a slot, open addressing,
-// at most half full), and finds a text's id by comparing the text with the
-// dictionary's own text for each id it probes.
+// only: the table holds ids with a part of their texts' hashes (8 bytes a
+// slot, open addressing, at most half full), and finds a text's id by
+// comparing the text with the dictionary's own text for each id whose
+// hash part matches.
 //
 // The dictionary owns the texts and hands the index a function from id to
 // text; the texts must stay where they are while the index refers to them.
@@ -28,10 +29,12 @@ class TextIds {
   std::int32_t find(View text, const TextOf& textOf) const {
     if (slots.empty()) return -1;
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t i = hashOf(text) & mask;; i = (i + 1) & mask) {
-      const std::int32_t id = slots[i];
-      if (id < 0) return -1;
-      if (View(textOf(id)) == text) return id;
+    const std::size_t h = hashOf(text);
+    const std::uint32_t part = partOf(h);
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots[i];
+      if (s.id < 0) return -1;
+      if (s.part == part && View(textOf(s.id)) == text) return s.id;
     }
   }
 
@@ -49,10 +52,10 @@ class TextIds {
     if (2 * n <= slots.size()) return;
     std::size_t size = slots.empty() ? 64 : slots.size();
     while (2 * n > size) size *= 2;
-    std::vector<std::int32_t> old(size, -1);
+    std::vector<Slot> old(size, Slot{-1, 0});
     old.swap(slots);
-    for (std::int32_t id : old)
-      if (id >= 0) place(id, View(textOf(id)));
+    for (const Slot& s : old)
+      if (s.id >= 0) place(s.id, View(textOf(s.id)));
   }
 
   void clear() {
@@ -61,16 +64,26 @@ class TextIds {
   }
 
  private:
+  // An id (-1: the slot is free) and the high half of its text's hash.
+  struct Slot {
+    std::int32_t id;
+    std::uint32_t part;
+  };
+
   static std::size_t hashOf(View text) { return std::hash<View>()(text); }
+  static std::uint32_t partOf(std::size_t h) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(h) >> 32);
+  }
 
   void place(std::int32_t id, View text) {
     const std::size_t mask = slots.size() - 1;
-    std::size_t i = hashOf(text) & mask;
-    while (slots[i] >= 0) i = (i + 1) & mask;
-    slots[i] = id;
+    const std::size_t h = hashOf(text);
+    std::size_t i = h & mask;
+    while (slots[i].id >= 0) i = (i + 1) & mask;
+    slots[i] = Slot{id, partOf(h)};
   }
 
-  std::vector<std::int32_t> slots;
+  std::vector<Slot> slots;
   std::size_t used = 0;
 };
 

@@ -407,7 +407,9 @@ class _TreePathIterator : public _TreeIteratorBase<T, Ref, Ptr, Node, Cmp> {
   };
 
   explicit _TreePathIterator(const PathList& p)
-      : path(&p), pathPos(p.begin()) {}
+      : path(&p), pathPos(p.begin()) {
+    history.reserve(4);
+  }
 
   // Restarts at a node: history emptied, back at the first key.
   template <class R2, class P2>
