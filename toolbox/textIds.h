@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -70,7 +69,14 @@ class TextIds {
     std::uint32_t part;
   };
 
-  static std::size_t hashOf(View text) { return std::hash<View>()(text); }
+  // FNV-1a: the texts are mostly words of a few bytes, for which it takes
+  // a few instructions a byte and no call.
+  static std::size_t hashOf(View text) {
+    std::uint64_t h = 14695981039346656037ULL;
+    for (typename View::value_type c : text)
+      h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
   static std::uint32_t partOf(std::size_t h) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(h) >> 32);
   }
