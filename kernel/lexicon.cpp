@@ -59,13 +59,35 @@ Lexicon::Lexicon(const Lexicon& o)
       categoryIndex(0),
       entryIndex(0),
       categoryCount(0),
-      entryCount(0) {}
+      entryCount(0) {
+  for (EntryMap::value_type& w : entries) noteWord(w.first, w.second);
+}
 
 FStruc& Lexicon::addLex(const Symbol& word, const Symbol& category) {
-  EntryList& list = entries[word][category];
+  CategoryMap& categories = entries[word];
+  noteWord(word, categories);
+  EntryList& list = categories[category];
   list.push_back(entryTemplate);
   ++count;
   return list.back();
+}
+
+void Lexicon::noteWord(const Symbol& word, CategoryMap& categories) {
+  const std::int32_t i = word.getId();
+  if (i < 0) return;
+  const std::size_t at = static_cast<std::size_t>(i);
+  if (at >= byWord.size()) byWord.resize(at + 1, nullptr);
+  byWord[at] = &categories;
+}
+
+Lexicon::CategoryMap* Lexicon::categoriesOf(const Symbol& word) {
+  const std::int32_t i = word.getId();
+  if (i >= 0) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    return at < byWord.size() ? byWord[at] : nullptr;
+  }
+  EntryMap::iterator w = entries.find(word);
+  return w == entries.end() ? nullptr : &w->second;
 }
 
 bool Lexicon::passes(const FStruc& entry, const FStruc* k) const {
@@ -98,13 +120,13 @@ void Lexicon::merge(const FStruc& entry, const Symbol& word,
 
 int Lexicon::lookUp(const Symbol& word, const Symbol* category, const FStruc* k,
                     FStruc& result, bool all) {
-  EntryMap::iterator w = entries.find(word);
-  if (w == entries.end()) return 0;
-  CategoryMap::iterator first = w->second.begin();
-  CategoryMap::iterator last = w->second.end();
+  CategoryMap* categories = categoriesOf(word);
+  if (!categories) return 0;
+  CategoryMap::iterator first = categories->begin();
+  CategoryMap::iterator last = categories->end();
   if (category) {
-    first = w->second.find(*category);
-    if (first == w->second.end()) return 0;
+    first = categories->find(*category);
+    if (first == categories->end()) return 0;
     last = std::next(first);
   }
   int merged = 0;
@@ -144,22 +166,22 @@ void Lexicon::exhaust() {
 
 bool Lexicon::startCursor(const Symbol& word, const Symbol* category,
                           const FStruc* k, FStruc& result) {
-  EntryMap::iterator w = entries.find(word);
-  if (w == entries.end()) {
+  CategoryMap* categories = categoriesOf(word);
+  if (!categories) {
     exhaust();
     return false;
   }
   if (category) {
-    CategoryMap::iterator c = w->second.find(*category);
-    if (c == w->second.end()) {
+    CategoryMap::iterator c = categories->find(*category);
+    if (c == categories->end()) {
       exhaust();
       return false;
     }
     categoryPos = c;
     categoryCount = 1;
   } else {
-    categoryPos = w->second.begin();
-    categoryCount = static_cast<int>(w->second.size());
+    categoryPos = categories->begin();
+    categoryCount = static_cast<int>(categories->size());
   }
   cursorWord = word;
   check = k;

@@ -11,6 +11,7 @@
 
 #include <list>
 #include <map>
+#include <vector>
 #include <ostream>
 
 #include "kernel/fStruc.h"
@@ -79,8 +80,13 @@ class Lexicon {
              FStruc& result);
   // Leaves the cursor exhausted: findNext returns false.
   void exhaust();
+  // The categories of a word, or null. Interned words are found through
+  // byWord, a table by symbol id beside the ordered map, in one step.
+  CategoryMap* categoriesOf(const Symbol& word);
+  void noteWord(const Symbol& word, CategoryMap& categories);
 
   EntryMap entries;
+  std::vector<CategoryMap*> byWord;
   Symbol id;
   int count;
   FStruc entryTemplate;
