@@ -5,6 +5,7 @@
 #define TAVRIN_GRAMMARS_READERSUPPORT_H
 
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,24 +22,25 @@ struct RuleScratch {
   // 128 and above are never handed over as negative values) and returns
   // the result.
   const std::string& upcase(const std::string& s) {
-    static const UpperCase upper;
     text = s;
-    for (index = 0; index < text.size(); ++index) {
-      const unsigned char c = static_cast<unsigned char>(text[index]);
-      text[index] = upper.to[c];
-    }
+    char* const chars = &text[0];
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i)
+      chars[i] = upperCase.to[static_cast<unsigned char>(chars[i])];
+    index = static_cast<std::uint32_t>(n);
     return text;
   }
 
 private:
-  // What toupper gives for every byte, asked once: the program keeps the
-  // default locale.
+  // What toupper gives for every byte, asked once at start-up: the
+  // program keeps the default locale.
   struct UpperCase {
     char to[256];
     UpperCase() {
       for (int c = 0; c < 256; ++c) to[c] = static_cast<char>(std::toupper(c));
     }
   };
+  static inline const UpperCase upperCase{};
 };
 
 // Input nesting becomes call depth in a recursive-descent parser. Every
