@@ -330,6 +330,7 @@ void Value::compact() {
 }
 
 void Value::compactNode(Node*& n) {
+  if (!n->hasChildren()) return;  // an atom is compact
   Node* prev = nullptr;
   for (Node* c = n->firstChild(); c;) {
     compactNode(c);
