@@ -7,6 +7,7 @@
 #define UKERNEL_FSTRUC_H
 
 #include <bitset>
+#include <memory>
 #include <list>
 #include <ostream>
 
@@ -52,6 +53,12 @@ class Feature {
     Value* nv = v ? new Value(*v) : nullptr;
     delete value;
     value = nv;
+    atomic.set(0, v != nullptr);
+  }
+  // Makes the node atomic with v itself, which it then owns.
+  void adoptValue(Value* v) {
+    delete value;
+    value = v;
     atomic.set(0, v != nullptr);
   }
   // Releases the Value and clears the atomic flag.
@@ -243,7 +250,7 @@ class FStruc {
   void climbErase(Node* e, Node* start);
   bool numberCheck(path_iterator& it, int kind);
   void createRest(path_iterator& it);
-  bool assignAlongPlainPath(const Path& path, const Value& v);
+  bool assignAlongPlainPath(const Path& path, std::unique_ptr<Value>& v);
   void appendCopies(Node* parent, const Node* src);
   void pushFrontCopy(Node* parent, const Node* src, const Symbol& name);
   void rename(Node* n, const Symbol& name);

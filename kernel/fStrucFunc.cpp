@@ -1206,10 +1206,11 @@ bool FStruc::mpAssignFSFunc(path_iterator& it) {
 
 // assign() along a path that meets no *OR* or *MULTIPLE* group: the walk
 // of modifyPath without its iterator, with the same three outcomes (the
-// whole path found, a feature missing, an atomic node in the way). False,
-// with nothing changed, when a group stands where the path goes on, which
-// the full walk distributes over.
-bool FStruc::assignAlongPlainPath(const Path& path, const Value& v) {
+// whole path found, a feature missing, an atomic node in the way); the
+// node at the path then takes v itself. False, with nothing changed, when
+// a group stands where the path goes on, which the full walk distributes
+// over.
+bool FStruc::assignAlongPlainPath(const Path& path, std::unique_ptr<Value>& v) {
   Node* n = tree.root;
   Path::const_iterator p = path.begin();
   for (; p != path.end(); ++p) {
@@ -1228,13 +1229,16 @@ bool FStruc::assignAlongPlainPath(const Path& path, const Value& v) {
     for (; p != path.end(); ++p)
       n = tree.insert(diterator(nullptr, n), Feature(p->name)).node;
   }
-  n->value.setValue(&v);
+  n->value.adoptValue(v.release());
   return true;
 }
 
 bool FStruc::assign(const Path& path, const Value& value) {
-  Value v(value);  // the value may live in this f-structure
-  if (tree.root && assignAlongPlainPath(path, v)) return true;
+  // The value may live in this f-structure: it is copied before anything
+  // changes.
+  std::unique_ptr<Value> copy(new Value(value));
+  if (tree.root && assignAlongPlainPath(path, copy)) return true;
+  Value& v = *copy;
   vPtr = &v;
   mpPathExistFuncPtr = &FStruc::mpAssignVFunc;
   mpPathNotExistFuncPtr = &FStruc::mpAssignVFunc;
