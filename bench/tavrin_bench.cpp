@@ -18,8 +18,10 @@
 //
 // Batch, loading and whole-program figures are processor time (user and
 // system, from getrusage), so that other work on the machine disturbs them
-// little; the server figures are wall-clock time. The load average is
-// printed with the results.
+// little; batch, loading and whole-program figures are the best of three
+// runs. The
+// server figures are wall-clock time. The load average is printed with
+// the results.
 //
 // The f-structure reader writes a line on standard output for every
 // f-structure it reads. During every batch run standard output (file
@@ -273,6 +275,19 @@ ChildRun runChild(Launcher& l, const std::vector<std::string>& args) {
   return r;
 }
 
+// The program run three times: its least processor time, its largest
+// peak memory, and the first failing status if any.
+ChildRun bestRun(Launcher& l, const std::vector<std::string>& args) {
+  ChildRun best = runChild(l, args);
+  for (int run = 1; run < 3; ++run) {
+    ChildRun r = runChild(l, args);
+    if (r.seconds < best.seconds) best.seconds = r.seconds;
+    if (r.maxRssKiB > best.maxRssKiB) best.maxRssKiB = r.maxRssKiB;
+    if (best.status == 0) best.status = r.status;
+  }
+  return best;
+}
+
 void stopLauncher(Launcher& l) {
   std::uint32_t zero = 0;
   writeAll(l.commands, &zero, sizeof zero);
@@ -458,18 +473,31 @@ struct BatchRun {
   std::uint64_t sum = 0;
 };
 
+// Best of three runs, so that other work on a shared machine disturbs the
+// figure little; every run must give the same sentences (else the sum
+// reported is 0).
 BatchRun batch(Tavrin& app, const std::string& file, const char* mode) {
   BatchRun r;
-  std::vector<std::string> out;
   app.mode = mode;
-  {
-    Silence quiet;
-    double t0 = cpuNow();
-    app.generateFromFStructureFile(inDir(file), out, "off");
-    r.seconds = cpuNow() - t0;
+  for (int run = 0; run < 3; ++run) {
+    std::vector<std::string> out;
+    double seconds = 0;
+    {
+      Silence quiet;
+      double t0 = cpuNow();
+      app.generateFromFStructureFile(inDir(file), out, "off");
+      seconds = cpuNow() - t0;
+    }
+    std::uint64_t sum = checksum(out);
+    if (run == 0) {
+      r.seconds = seconds;
+      r.sentences = out.size();
+      r.sum = sum;
+    } else {
+      if (seconds < r.seconds) r.seconds = seconds;
+      if (sum != r.sum || out.size() != r.sentences) r.sum = 0;
+    }
   }
-  r.sentences = out.size();
-  r.sum = checksum(out);
   return r;
 }
 
@@ -644,13 +672,13 @@ int main(int argc, char** argv) {
 
   // ---- the program itself: batch mode, for its peak memory
   const std::string out = inDir("out.txt");
-  ChildRun prog = runChild(launcher, {program, "-f", inDir("bench.ini"), "-if",
+  ChildRun prog = bestRun(launcher, {program, "-f", inDir("bench.ini"), "-if",
                             inDir("fs-n.fs"), "-of", out});
   std::uint64_t progSum = checksum(readLines(out));
-  ChildRun progPlain = runChild(launcher, {program, "-f", inDir("bench-plain.ini"),
+  ChildRun progPlain = bestRun(launcher, {program, "-f", inDir("bench-plain.ini"),
                                  "-if", inDir("fs-n.fs"), "-of", inDir("plain.txt")});
   std::uint64_t progPlainSum = checksum(readLines(inDir("plain.txt")));
-  ChildRun progFloor = runChild(launcher, {program, "-f", inDir("floor.ini"), "-if",
+  ChildRun progFloor = bestRun(launcher, {program, "-f", inDir("floor.ini"), "-if",
                                  inDir("fs-n.fs"), "-of", inDir("floor.txt")});
 
   // ---- the server
