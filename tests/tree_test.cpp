@@ -384,6 +384,40 @@ TEST(Tree, CopyAndAssignAreDeep) {
   checkCount(v);
 }
 
+// A chain far deeper than the levels a copy takes by recursion, with
+// siblings at every level: the copy has the same shape, depths and index,
+// also when inserted below another node.
+TEST(Tree, DeepTreesCopy) {
+  STree t;
+  STree::iterator n = t.insert(STree::diterator(), "r");
+  const int levels = 3000;
+  for (int i = 0; i < levels; ++i) {
+    t.insert(STree::diterator(nullptr, n.node), "z" + std::to_string(i));
+    n = t.insert(STree::diterator(n.node->firstChild(), n.node), "a" + std::to_string(i));
+  }
+  STree u(t);
+  checkCount(u);
+  ASSERT_EQ(u.count, t.count);
+  const SNode* a = t.root;
+  const SNode* b = u.root;
+  for (int i = 0; i < levels; ++i) {
+    ASSERT_EQ(b->size(), 2u);
+    EXPECT_EQ(b->depth, a->depth);
+    EXPECT_EQ(b->firstChild()->value, a->firstChild()->value);
+    EXPECT_EQ(b->lastChild()->value, a->lastChild()->value);
+    EXPECT_EQ(b->findChild("a")->value, "a" + std::to_string(i));
+    a = a->firstChild();
+    b = b->firstChild();
+  }
+  STree v;
+  STree::iterator top = v.insert(STree::diterator(), "top");
+  STree::iterator inserted =
+      v.insert(STree::diterator(nullptr, top.node), STree::const_iterator(t.root));
+  EXPECT_EQ(inserted.node->depth, 1);
+  EXPECT_EQ(v.count, t.count + 1);
+  checkCount(v);
+}
+
 // Copies, deletions and depth shifts of trees wider than the walks keep
 // in place: a root with 100 children, each with 3 children of its own.
 TEST(Tree, WideTreesCopyDeleteAndShift) {

@@ -812,14 +812,40 @@ class _TreeBase {
     std::size_t size;
   };
 
+  // Copies the subtree at src. The usual shallow trees are copied by
+  // recursion, a level at a time; below `recursionLevels` levels the walk
+  // of walkCopy takes over, so that deep trees cannot exhaust the stack.
   static Node* copySubtree(Node* src, std::int32_t shift,
                            std::int32_t& copied) {
-    if (!src->hasChildren()) {
-      Node* c = new Node(src->value);
-      c->depth = src->depth + shift;
-      ++copied;
-      return c;
+    return copyLevels(src, shift, copied, recursionLevels);
+  }
+
+  static const int recursionLevels = 48;
+
+  static Node* copyLevels(Node* src, std::int32_t shift, std::int32_t& copied,
+                          int levels) {
+    if (src->hasChildren() && levels == 0) return walkCopy(src, shift, copied);
+    Node* c = new Node(src->value);
+    c->depth = src->depth + shift;
+    ++copied;
+    const std::size_t n = src->size();
+    if (n == 0) return c;
+    Node* held[16];
+    std::vector<Node*> many;
+    Node** kids = held;
+    if (n > 16) {
+      many.resize(n);
+      kids = many.data();
     }
+    std::size_t k = 0;
+    for (Node* s = src->firstChild(); s; s = s->next())
+      kids[k++] = copyLevels(s, shift, copied, levels - 1);
+    c->adopt(kids, n);
+    return c;
+  }
+
+  static Node* walkCopy(Node* src, std::int32_t shift,
+                        std::int32_t& copied) {
     WalkStack stack;
     typedef _TreeIterator<T, const T&, const T*, PostorderAgenda<Node>, Node,
                           Cmp>
