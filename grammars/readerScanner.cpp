@@ -35,10 +35,25 @@ void Scanner::setInputState(antlr::LexerSharedInputState state) {
   held_ = dynamic_cast<TextInput*>(&state_->getInput());
 }
 
+// The token in the next slot of the ring is used again when the ring's
+// reference is its only one (getRef counts the look itself); otherwise
+// the slot takes a new token. The generated rule sets the text next.
 antlr::RefToken Scanner::makeToken(int t) {
   if (tokenFactory != &ReaderToken::factory) return antlr::CharScanner::makeToken(t);
-  return antlr::RefToken(
-      new ReaderToken(t, state_->tokenStartLine, state_->tokenStartColumn));
+  Made& slot = ring_[nextSlot_];
+  nextSlot_ = (nextSlot_ + 1) % ringSize;
+  if (slot.token) {
+    antlr::TokenRef* ref = antlr::TokenRef::getRef(slot.token);
+    const bool free = ref->count == 2;
+    ref->decrement();
+    if (free) {
+      slot.token->reuse(t, state_->tokenStartLine, state_->tokenStartColumn);
+      return slot.ref;
+    }
+  }
+  slot.token = new ReaderToken(t, state_->tokenStartLine, state_->tokenStartColumn);
+  slot.ref = antlr::RefToken(slot.token);
+  return slot.ref;
 }
 
 // The program keeps the default locale, so a table made at start-up holds

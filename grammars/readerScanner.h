@@ -10,7 +10,11 @@
 //   through a table made from tolower() once, instead of a call per look.
 // - The look, consume and match operations are final, so that the
 //   generated lexers call them directly rather than through the vtable.
-// - Tokens come from a free list (ReaderToken) instead of the heap.
+// - Tokens are used again once nothing but the scanner refers to them:
+//   the scanner keeps its recent tokens on a ring, and a token on the ring
+//   whose reference count shows no other holder is reset and handed out
+//   again instead of a new one. New tokens come from a free list
+//   (ReaderToken) instead of the heap.
 //
 // The scanner does not own a TextInput passed by reference; it must stay
 // alive as long as the lexer.
@@ -42,6 +46,13 @@ class ReaderToken : public antlr::CommonToken,
     setType(type);
     this->line = line;
     col = column;
+  }
+  // The token becomes a new one of that type and place, without text.
+  void reuse(int type, int line, int column) {
+    setType(type);
+    this->line = line;
+    col = column;
+    text.clear();
   }
   static antlr::RefToken factory();
 };
@@ -141,6 +152,15 @@ class Scanner : public antlr::CharScanner {
   // (else null), as plain pointers for the per-character path.
   antlr::LexerInputState* state_ = nullptr;
   TextInput* held_ = nullptr;
+
+  // The tokens made last, each with the scanner's reference to it.
+  struct Made {
+    ReaderToken* token = nullptr;
+    antlr::RefToken ref;
+  };
+  static const std::size_t ringSize = 64;
+  Made ring_[ringSize];
+  std::size_t nextSlot_ = 0;
 };
 
 }  // namespace ReaderSupport

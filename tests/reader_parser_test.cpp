@@ -168,6 +168,23 @@ TEST(GrammarParser, ErrorsInsideRules) {
   });
 }
 
+// The lexer hands out again the token objects nothing refers to any more;
+// a token met after many others, the end of input included, carries only
+// its own type, text and place.
+TEST(GrammarParser, LateTokensCarryNothingOfEarlierOnes) {
+  std::string rules;
+  for (int i = 0; i < 200; ++i) rules += "(<R" + std::to_string(i) + "> ==> (word" + std::to_string(i) + "))\n";
+  checkGrammar({
+      {rules + "(<S> ==> (a) (x0 = x1)", {"line 201:23: expecting RPAREN, found ''"}},
+      {rules + "(<S> ==> (a) (x0 = x1) q)", {"line 201:24: expecting RPAREN, found 'Q'"}},
+  });
+  std::string fs;
+  for (int i = 0; i < 200; ++i) fs += "((a" + std::to_string(i) + " b))\n";
+  checkFStruct({
+      {fs + "((a b)", {"line 201:7: expecting RPAREN, found ''"}},
+  });
+}
+
 TEST(GrammarParser, LexicalErrorEscapesTheStartRule) {
   const Parsed got = parseGrammar("(<S> ==> ())\n(<T> ==> (b |))");
   EXPECT_EQ(got.errors, (std::vector<std::string>{
