@@ -9,7 +9,6 @@ header "pre_include_hpp" {
 #include <deque>
 #include <iostream>
 #include <list>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +18,7 @@ header "pre_include_hpp" {
 #include "readerParser.h"
 #include "readerScanner.h"
 #include "readerSupport.h"
+#include "toolbox/textSet.h"
 }
 
 options {
@@ -55,7 +55,7 @@ public:
     std::deque<bool> ignoreStack;
     int multipleDepth = 0;
     std::deque<std::string> featureStack;
-    std::set<std::string> seenPaths;
+    Toolbox::TextSet seenPaths;
     Gen::Generator* generatorPtr = nullptr;
     std::deque<UKernel::FStruc*> fsStack;
     std::vector<std::string>* resultsPtr = nullptr;
@@ -225,7 +225,7 @@ private:
         bool ignore = !featureRead;
         if (multipleDepth == 0) {
             const std::string& text = pathText();
-            if (!seenPaths.insert(text).second) {
+            if (!seenPaths.insert(text)) {
                 std::cout << "*** Duplicate path found!! " << text << std::endl
                           << "Ignoring duplicate path " << std::endl;
                 ignore = true;
@@ -379,10 +379,6 @@ options {
     testLiterals = false;
 }
 
-{
-private:
-    ReaderSupport::RuleScratch ruleScratch;
-}
 
 WS
     :   (   ' '
@@ -432,5 +428,5 @@ TOKEN
         (   ~(  ' ' | '\t' | '\n' | '\f' | '\r'
              |  '#' | '%' | '(' | ')' | ';' | '=' | '|' )
         )*
-        { ruleScratch.upcase($getText); $setText(ruleScratch.text); }
+        { ReaderSupport::UpperCase::from(text, _begin); }
     ;

@@ -271,10 +271,6 @@ options {
     testLiterals = false;
 }
 
-{
-private:
-    ReaderSupport::RuleScratch ruleScratch;
-}
 
 WS
     :   (   ' '
@@ -321,5 +317,5 @@ TOKEN
         (   ~(  ' ' | '\t' | '\n' | '\f' | '\r'
              |  '"' | '#' | '%' | '(' | ')' | ';' | '|' | '<' | '=' | '>' )
         )*
-        { ruleScratch.upcase($getText); $setText(ruleScratch.text); }
+        { ReaderSupport::UpperCase::from(text, _begin); }
     ;

@@ -1267,9 +1267,6 @@ public:
     // The "=i" and "=i'" rules under their long-standing operation names.
     void mISOMOPH(bool createToken) { mISOMORPH(createToken); }
     void mISOMOPH_NOFILTER(bool createToken) { mISOMORPH_NOFILTER(createToken); }
-
-private:
-    ReaderSupport::RuleScratch ruleScratch;
 }
 
 // Rules decided by their first character alone.
@@ -1313,7 +1310,7 @@ RPAREN      :   ')' ;
 
 KEY
     :   ':' ( "lex-id" | "check" | "ambiguity" )
-        { ruleScratch.upcase($getText); $setText(ruleScratch.text); }
+        { ReaderSupport::UpperCase::from(text, _begin); }
     ;
 
 APPEND      :   '>' ;
@@ -1352,7 +1349,7 @@ SPACEDPARSE     :   "<==>" ;
 // a name belong to it and are not counted.
 NT
     :   '<'! ( ~( ' ' | '=' | '>' ) )+ '>'!
-        { ruleScratch.upcase($getText); $setText(ruleScratch.text); }
+        { ReaderSupport::UpperCase::from(text, _begin); }
     ;
 
 CONSTRAIN_NOFILTER      :   "=c'" ;
@@ -1389,6 +1386,6 @@ TOKEN
         (   ~(  ' ' | '\t' | '\f' | '\n' | '\r' | '"' | '|' | '#' | '%' | '('
              |  ')' | ';' | '<' | '=' | '>' )
         )*
-        { ruleScratch.upcase($getText); $setText(ruleScratch.text); }
+        { ReaderSupport::UpperCase::from(text, _begin); }
     |   '"'! ( ~'"' )* '"'!
     ;

@@ -1,46 +1,38 @@
 // Helpers shared by the three reader grammars (Tavrin.g, FStruct.g,
-// Lexicon.g): the scratch text the lexers upper-case tokens in, and the
-// nesting guard that keeps the recursive-descent parsers off deep stacks.
+// Lexicon.g): the upper-casing of token texts, and the nesting guard that
+// keeps the recursive-descent parsers off deep stacks.
 #ifndef TAVRIN_GRAMMARS_READERSUPPORT_H
 #define TAVRIN_GRAMMARS_READERSUPPORT_H
 
 #include <cctype>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace ReaderSupport {
 
-// A lexer's scratch text: the text of the token being upper-cased and the
-// position reached in it. Nothing in it is read across tokens.
-struct RuleScratch {
-  std::string text;
-  std::uint32_t index = 0;
-
-  // Copies `s` into the scratch text, replaces each character by what
-  // toupper gives for it (bytes are passed as unsigned char, so bytes of
-  // 128 and above are never handed over as negative values) and returns
-  // the result.
-  const std::string& upcase(const std::string& s) {
-    text = s;
+// Upper-cases a token's text in place, from `begin` (where the rule's
+// own text starts) to the end: each byte becomes what toupper gives for
+// it, bytes of 128 and above passed as unsigned char, never as negative
+// values.
+class UpperCase {
+public:
+  static void from(std::string& text, std::size_t begin) {
     char* const chars = &text[0];
     const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i)
-      chars[i] = upperCase.to[static_cast<unsigned char>(chars[i])];
-    index = static_cast<std::uint32_t>(n);
-    return text;
+    for (std::size_t i = begin; i < n; ++i)
+      chars[i] = table.to[static_cast<unsigned char>(chars[i])];
   }
 
 private:
   // What toupper gives for every byte, asked once at start-up: the
   // program keeps the default locale.
-  struct UpperCase {
+  struct Table {
     char to[256];
-    UpperCase() {
+    Table() {
       for (int c = 0; c < 256; ++c) to[c] = static_cast<char>(std::toupper(c));
     }
   };
-  static inline const UpperCase upperCase{};
+  static inline const Table table{};
 };
 
 // Input nesting becomes call depth in a recursive-descent parser. Every

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolbox/exception.h"
+#include "toolbox/textSet.h"
 #include "toolbox/tokenDict.h"
 #include "toolbox/vFile.h"
 
@@ -71,6 +72,29 @@ TEST(TokenDict, TextsThatBeginAlike) {
     EXPECT_EQ(d.text(static_cast<int>(i)), texts[i]) << i;
   }
   EXPECT_EQ(d.size(), static_cast<int>(texts.size()));
+}
+
+// A set emptied and filled again knows only its new texts, after a small
+// filling as after one large enough to be dropped whole.
+TEST(TextSet, FilledAgainAfterEmptying) {
+  for (std::size_t size : {3u, 5000u}) {
+    TextSet set;
+    for (std::size_t i = 0; i < size; ++i)
+      EXPECT_TRUE(set.insert("A " + std::to_string(i) + " ")) << i;
+    EXPECT_FALSE(set.insert("A 0 "));
+    EXPECT_FALSE(set.insert("A " + std::to_string(size - 1) + " "));
+    EXPECT_EQ(set.size(), size);
+    set.clear();
+    EXPECT_EQ(set.size(), 0u);
+    EXPECT_FALSE(set.contains("A 0 "));
+    EXPECT_TRUE(set.insert("B "));
+    EXPECT_TRUE(set.insert("A 0 "));
+    EXPECT_FALSE(set.insert("B "));
+    EXPECT_TRUE(set.insert(std::string("A\0", 2)));
+    EXPECT_TRUE(set.insert(""));
+    EXPECT_FALSE(set.insert(""));
+    EXPECT_EQ(set.size(), 4u);
+  }
 }
 
 TEST(TokenDictFile, WriteAndReadBack) {

@@ -62,6 +62,12 @@ class TextIds {
     used = 0;
   }
 
+  // Forgets every id but keeps the table's room.
+  void empty() {
+    for (Slot& s : slots) s.id = -1;
+    used = 0;
+  }
+
  private:
   // An id (-1: the slot is free) and the high half of its text's hash.
   struct Slot {
