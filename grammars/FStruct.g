@@ -379,7 +379,6 @@ options {
     testLiterals = false;
 }
 
-
 WS
     :   (   ' '
         |   '\t'

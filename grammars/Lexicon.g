@@ -68,30 +68,6 @@ private:
     // around it and replace what stands there.
     int pairsWithoutFeature_ = 0;
 
-    // Takes a pair's feature off the stack however the pair ends, and only
-    // when the pair put one on; a pair that put none on is counted among
-    // the pairs without a feature until it ends.
-    struct PairGuard {
-        LexiconParser& p;
-        std::size_t size;
-        bool withoutFeature = false;
-        explicit PairGuard(LexiconParser& parser)
-            : p(parser), size(parser.featureStack.size()) {}
-        ~PairGuard()
-        {
-            while (p.featureStack.size() > size) p.featureStack.pop_back();
-            if (withoutFeature) --p.pairsWithoutFeature_;
-        }
-        void afterFeature()
-        {
-            if (p.featureStack.size() > size || withoutFeature) return;
-            withoutFeature = true;
-            ++p.pairsWithoutFeature_;
-        }
-        PairGuard(const PairGuard&) = delete;
-        PairGuard& operator=(const PairGuard&) = delete;
-    };
-
     void startEntry(const std::string& word, const std::string& key,
                     const std::string& category)
     {
@@ -191,7 +167,7 @@ lexentry
     ;
 
 fvpair
-{ PairGuard pair(*this); }
+{ ReaderSupport::FeaturePairGuard pair(featureStack, pairsWithoutFeature_); }
     :   LPAREN feature
         { pair.afterFeature(); }
         value RPAREN
@@ -270,7 +246,6 @@ options {
     caseSensitiveLiterals = false;
     testLiterals = false;
 }
-
 
 WS
     :   (   ' '

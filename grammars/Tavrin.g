@@ -145,29 +145,6 @@ private:
     // the pairs around it and replace what stands there.
     int pairsWithoutFeature_ = 0;
 
-    // Takes a pair's feature off the stack however the pair ends, and only
-    // when the pair put one on; a pair that put none on is counted among
-    // the pairs without a feature until it ends.
-    struct PairGuard {
-        TavrinParser& p;
-        std::size_t size;
-        bool withoutFeature = false;
-        explicit PairGuard(TavrinParser& parser)
-            : p(parser), size(parser.featureStack.size()) {}
-        ~PairGuard()
-        {
-            while (p.featureStack.size() > size) p.featureStack.pop_back();
-            if (withoutFeature) --p.pairsWithoutFeature_;
-        }
-        void afterFeature()
-        {
-            if (p.featureStack.size() > size || withoutFeature) return;
-            withoutFeature = true;
-            ++p.pairsWithoutFeature_;
-        }
-        PairGuard(const PairGuard&) = delete;
-        PairGuard& operator=(const PairGuard&) = delete;
-    };
     // A register of the equation being read is out of range; nothing is
     // built for it.
     bool badRegister_ = false;
@@ -1154,7 +1131,7 @@ fvpairs
 // A pair whose feature could not be read leaves the feature stack alone
 // and stores nothing.
 fvpair
-{ PairGuard pair(*this); }
+{ ReaderSupport::FeaturePairGuard pair(featureStack, pairsWithoutFeature_); }
     :   LPAREN feature
         { pair.afterFeature(); }
         fvalue RPAREN
