@@ -1,6 +1,7 @@
 #include "readerInput.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -8,58 +9,74 @@ namespace ReaderSupport {
 
 namespace {
 
-// How much of a stream is read at a time.
+// The room read into at a time.
 const std::size_t blockSize = 64 * 1024;
+
+typedef std::char_traits<char> Traits;
+
+// Reads into `to` what the stream buffer holds, at most `room` bytes, and
+// waits for a byte only when none was read yet. The buffer's count of the
+// bytes it holds may be too large, or it may hand out fewer than asked: a
+// short read ends the call, never a loop. `ended` is set at the end of the
+// stream, or when its buffer fails.
+std::size_t readAvailable(std::streambuf& buf, char* to, std::size_t room,
+                          bool& ended) {
+  std::size_t got = 0;
+  try {
+    while (got < room) {
+      const std::streamsize held = buf.in_avail();
+      if (held > 0) {
+        const std::size_t want =
+            std::min(static_cast<std::size_t>(held), room - got);
+        const std::streamsize n =
+            buf.sgetn(to + got, static_cast<std::streamsize>(want));
+        if (n > 0) {
+          got += static_cast<std::size_t>(n);
+          continue;
+        }
+      }
+      if (got > 0) return got;
+      const Traits::int_type c = buf.sbumpc();
+      if (Traits::eq_int_type(c, Traits::eof())) {
+        ended = true;
+        return got;
+      }
+      to[got++] = Traits::to_char_type(c);
+    }
+  } catch (...) {
+    ended = true;
+  }
+  return got;
+}
 
 }  // namespace
 
-TextInput::TextInput(std::string bytes) : bytes_(std::move(bytes)) {}
+TextInput::TextInput(std::string bytes)
+    : bytes_(std::move(bytes)), end_(bytes_.size()) {}
 
-TextInput::TextInput(std::istream& source) : source_(&source) {}
+TextInput::TextInput(std::istream& source)
+    : source_(source ? &source : nullptr) {}
 
 int TextInput::fetch(unsigned int i) {
-  while (source_ && pos_ + i - 1 >= bytes_.size()) {
-    if (nMarkers == 0 && pos_ > 0) {
-      const std::size_t drop = pos_ < bytes_.size() ? pos_ : bytes_.size();
-      bytes_.erase(0, drop);
-      dropped_ += drop;
-      pos_ -= drop;
-    }
-    const std::size_t held = bytes_.size();
-    bytes_.resize(held + blockSize);
-    bytes_.resize(held + readBlock(&bytes_[held], blockSize));
+  while (source_ && pos_ + i - 1 >= end_) {
+    dropConsumed();
+    if (end_ == bytes_.size()) bytes_.resize(end_ + blockSize);
+    bool ended = false;
+    end_ += readAvailable(*source_->rdbuf(), &bytes_[end_],
+                          bytes_.size() - end_, ended);
+    if (ended) source_ = nullptr;
   }
   const std::size_t at = pos_ + i - 1;
-  return at < bytes_.size() ? static_cast<unsigned char>(bytes_[at]) : EOF;
+  return at < end_ ? static_cast<unsigned char>(bytes_[at]) : EOF;
 }
 
-// Takes up to `want` bytes from the stream's buffer: what it holds is
-// copied at once, and it is asked for more one character at a time, as the
-// stream's get() would ask it. The stream ends at its end, at a failure of
-// its buffer, or at once when the stream had failed already.
-std::size_t TextInput::readBlock(char* to, std::size_t want) {
-  typedef std::char_traits<char> Traits;
-  std::streambuf* buf = *source_ ? source_->rdbuf() : nullptr;
-  std::size_t got = 0;
-  try {
-    while (buf && got < want) {
-      const std::streamsize held = buf->in_avail();
-      if (held > 0) {
-        const std::size_t n =
-            std::min(static_cast<std::size_t>(held), want - got);
-        got += static_cast<std::size_t>(
-            buf->sgetn(to + got, static_cast<std::streamsize>(n)));
-        continue;
-      }
-      const Traits::int_type c = buf->sbumpc();
-      if (Traits::eq_int_type(c, Traits::eof())) buf = nullptr;
-      else to[got++] = Traits::to_char_type(c);
-    }
-  } catch (...) {
-    buf = nullptr;
-  }
-  if (!buf) source_ = nullptr;
-  return got;
+void TextInput::dropConsumed() {
+  if (nMarkers != 0 || pos_ == 0) return;
+  const std::size_t drop = std::min(pos_, end_);
+  std::memmove(&bytes_[0], &bytes_[drop], end_ - drop);
+  end_ -= drop;
+  dropped_ += drop;
+  pos_ -= drop;
 }
 
 // Marks are positions in the whole input; they nest as the runtime's do,
@@ -77,7 +94,7 @@ void TextInput::rewind(unsigned int mark) {
 void TextInput::reset() { nMarkers = 0; }
 
 unsigned int TextInput::entries() const {
-  return pos_ < bytes_.size() ? static_cast<unsigned int>(bytes_.size() - pos_) : 0;
+  return pos_ < end_ ? static_cast<unsigned int>(end_ - pos_) : 0;
 }
 
 }  // namespace ReaderSupport

@@ -11,9 +11,12 @@
 // look-ahead gives the end-of-input value, as a stream at its end does. A
 // stream is read a block at a time as the lexer reaches it, never more
 // than a block ahead, so memory stays small whatever the size of the
-// input. A stream that cannot be read, or fails part way, ends there: the
-// same input a lexer reading the stream itself would have seen. The
-// stream must outlive the TextInput.
+// input. Only the bytes the stream holds already are taken with the ones
+// the lexer needs, so input from a pipe or a terminal is read as it
+// arrives: the reader never waits for a byte it does not need yet. A
+// stream that cannot be read, or fails part way, ends there: the same
+// input a lexer reading the stream itself would have seen. The stream
+// must outlive the TextInput.
 #ifndef TAVRIN_GRAMMARS_READERINPUT_H
 #define TAVRIN_GRAMMARS_READERINPUT_H
 
@@ -38,7 +41,7 @@ class TextInput : public antlr::InputBuffer {
   // The i-th character ahead (1 is the next one), or EOF past the end.
   int peek(unsigned int i) {
     const std::size_t at = pos_ + i - 1;
-    if (at >= bytes_.size()) return fetch(i);
+    if (at >= end_) return fetch(i);
     return static_cast<unsigned char>(bytes_[at]);
   }
   void advance() { ++pos_; }
@@ -55,12 +58,15 @@ class TextInput : public antlr::InputBuffer {
 
  private:
   // peek() past the bytes held: reads more of the stream until the i-th
-  // character ahead is held, or the stream ends. Bytes before the current
-  // position are dropped unless a mark may still return to them.
+  // character ahead is held, or the stream ends.
   int fetch(unsigned int i);
-  std::size_t readBlock(char* to, std::size_t want);
+  // Bytes before the current position are dropped unless a mark may
+  // still return to them; their room is used again.
+  void dropConsumed();
 
+  // bytes_[0, end_) holds input; the rest of bytes_ is room to read into.
   std::string bytes_;
+  std::size_t end_ = 0;
   // The position of the next character within bytes_, and of bytes_[0]
   // in the whole input (marks are positions in the whole input).
   std::size_t pos_ = 0;

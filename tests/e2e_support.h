@@ -136,6 +136,107 @@ inline Result run(const std::vector<std::string>& args,
   return r;
 }
 
+// The binary run in dir with its standard input kept open: the test
+// writes to it piece by piece and waits for what the program writes back.
+class Session {
+ public:
+  Session(const std::vector<std::string>& args, const std::string& dir) {
+    int in[2], out[2];
+    if (pipe(in) || pipe(out)) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 2);
+      close(in[0]);
+      close(in[1]);
+      close(out[0]);
+      close(out[1]);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      std::vector<char*> argv;
+      std::string bin = TAVRIN_BINARY;
+      argv.push_back(const_cast<char*>(bin.c_str()));
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(bin.c_str(), argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+    signal(SIGPIPE, SIG_IGN);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session() {
+    closeInput();
+    if (out_ >= 0) close(out_);
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  bool write(const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = ::write(in_, text.data() + done, text.size() - done);
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  // Reads standard output until it holds `text`; false when the output
+  // ends first, or nothing shows within the guard time (a program that
+  // waits for more input would otherwise hang the test).
+  bool waitFor(const std::string& text, int guardSeconds = 60) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
+    while (out.find(text) == std::string::npos) {
+      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now())
+                                      .count());
+      if (left <= 0) return false;
+      pollfd p{out_, POLLIN, 0};
+      int r = poll(&p, 1, left);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      char buf[4096];
+      ssize_t n = read(out_, buf, sizeof buf);
+      if (n <= 0) return false;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  void closeInput() {
+    if (in_ >= 0) close(in_);
+    in_ = -1;
+  }
+
+  // Closes standard input, reads the rest of the output and returns the
+  // exit status (-1 when killed).
+  int finish() {
+    closeInput();
+    char buf[4096];
+    for (ssize_t n; (n = read(out_, buf, sizeof buf)) > 0;)
+      out.append(buf, static_cast<std::size_t>(n));
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string out;  // standard output so far
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+};
+
 // A small grammar and lexicon for the end-to-end tests: "the dog barks",
 // "the cat sleeps"; the verb phrase needs the tense PRES.
 inline const char* testGrammar() {

@@ -258,6 +258,19 @@ TEST(Batch, PairWithoutAFeature) {
       << r.out;
 }
 
+// F-structures arriving on a pipe are generated from as they arrive: the
+// first sentence is made while the writer still holds the pipe open.
+TEST(Batch, InputOnAPipeIsReadAsItArrives) {
+  std::string d = project("pipe");
+  e2e::Session s({"-f", "test.ini", "-gd", "-if", "/dev/stdin", "-of", "out.txt"}, d);
+  ASSERT_TRUE(s.write(std::string(kDogBarks) + "\n"));
+  EXPECT_TRUE(s.waitFor("-> TRUE: \"the dog barks\".\n")) << s.out;
+  ASSERT_TRUE(s.write(kCatSleeps));
+  EXPECT_EQ(s.finish(), 0);
+  EXPECT_NE(s.out.find("-> TRUE: \"the cat sleeps\".\n"), std::string::npos);
+  EXPECT_EQ(readFile(d + "/out.txt"), "the dog barks\nthe cat sleeps\n");
+}
+
 TEST(Batch, OutputFileThatCannotBeWritten) {
   std::string d = project("badout");
   writeFile(d + "/in.fs", kDogBarks);

@@ -13,6 +13,7 @@
 #include "LexiconParser.hpp"
 #include "TavrinLexer.hpp"
 #include "TavrinParser.hpp"
+#include "piece_buf.h"
 #include "reader_support.h"
 
 using readertest::Lexed;
@@ -404,6 +405,38 @@ TEST(ReaderInput, LongInputsReadInBlocks) {
   // A lexical error far into the input.
   EXPECT_EQ(readertest::lexAll<TavrinLexer>(grammar + "|").error,
             "line 12001:1: unexpected char: '|'");
+}
+
+// However a stream hands out its bytes (a byte at a time, pieces that
+// end just before, at or after a block, or with an overstated count of
+// what it holds), the readers' input reads the same tokens from it as
+// from the text given whole, and an overstated count does not keep the
+// input asking for bytes past the end.
+TEST(ReaderInput, StreamsHandingOutPieces) {
+  using readertest::PieceBuf;
+  std::string text;
+  for (int i = 0; i < 3000; ++i)
+    text += "(<S" + std::to_string(i) + "> ==> (w \"q\") ((x1 n) = v)) ; c\n";
+  ASSERT_GT(text.size(), 65537u);
+  ReaderSupport::TextInput whole(text);
+  const Lexed expected =
+      readertest::lexFrom<TavrinLexer>(static_cast<antlr::InputBuffer&>(whole));
+  ASSERT_EQ(expected.error, "");
+  for (std::size_t piece : {1u, 7u, 65535u, 65536u, 65537u}) {
+    for (PieceBuf::Count count : {PieceBuf::kPiece, PieceBuf::kNothing,
+                                  PieceBuf::kOverstated}) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece) + ", count " +
+                   std::to_string(count));
+      PieceBuf buf(text, piece, count);
+      std::istream in(&buf);
+      ReaderSupport::TextInput input(in);
+      const Lexed got =
+          readertest::lexFrom<TavrinLexer>(static_cast<antlr::InputBuffer&>(input));
+      EXPECT_EQ(got.tokens, expected.tokens);
+      EXPECT_EQ(got.error, "");
+      EXPECT_LT(buf.countsPastEnd(), 10);
+    }
+  }
 }
 
 // Past the end every look-ahead is the end of input; marks return to
