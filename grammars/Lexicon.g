@@ -7,15 +7,7 @@
 // TOKEN).
 
 header "pre_include_hpp" {
-#include <antlr/NoViableAltException.hpp>
-#include <cstdlib>
-#include <deque>
-#include <iostream>
-#include <string>
-#include "kernel/fStruc.h"
-#include "kernel/lexicon.h"
-#include "kernel/value.h"
-#include "readerParser.h"
+#include "lexiconReader.h"
 #include "readerScanner.h"
 #include "readerSupport.h"
 }
@@ -24,8 +16,9 @@ options {
     language = "Cpp";
 }
 
-// Reads lexicon entries into the target lexicon, entry by entry.
-class LexiconParser extends Parser("ReaderSupport::TokenReader");
+// Reads lexicon entries into the target lexicon, entry by entry. The
+// actions are LexiconReader's (lexiconReader.h).
+class LexiconParser extends Parser("ReaderSupport::LexiconReader");
 options {
     k = 3;
     buildAST = false;
@@ -35,130 +28,18 @@ tokens {
     LPAREN; TOKEN; RPAREN; STRING_TOKEN; OR; NOT; SL_COMMENT; WS; ESC;
 }
 
-{
-public:
-    // Activations of value open right now; zero between calls of the
-    // start rule.
-    int nestingDepth() const { return nesting_; }
-
-    UKernel::Lexicon* lexiconPtr = nullptr;
-    UKernel::Path valuePath;
-    UKernel::Value currentValue;
-    std::deque<std::string> featureStack;
-    std::string headText;
-    std::string categoryText;
-    UKernel::FStruc* currentEntry = nullptr;
-    UKernel::FStruc resultFS;
-    bool debugFlag = false;
-
-private:
-    int nesting_ = 0;
-
-    // A value nested too deeply reports a syntax error at its first token
-    // instead of descending further; its own recovery then skips to its
-    // follow set.
-    void checkNesting(const ReaderSupport::NestingGuard& guard)
-    {
-        if (guard.tooDeep())
-            throw ANTLR_USE_NAMESPACE(antlr)NoViableAltException(LT(1), getFilename());
-    }
-
-    // Open pairs whose feature could not be read. While there is one,
-    // nothing is stored: its values would land at the path of the pairs
-    // around it and replace what stands there.
-    int pairsWithoutFeature_ = 0;
-
-    void startEntry(const std::string& word, const std::string& key,
-                    const std::string& category)
-    {
-        if (key != "CAT") {
-            std::cerr << "Expecting CAT, found " << key << std::endl;
-            std::exit(1);
-        }
-        headText = word;
-        categoryText = category;
-        if (debugFlag)
-            std::cout << "Adding lex entry with head " << headText << " and CAT "
-                      << categoryText << std::endl;
-        UKernel::Symbol cat(categoryText);
-        UKernel::Symbol head(headText);
-        currentEntry = lexiconPtr ? &lexiconPtr->addLex(head, cat) : nullptr;
-    }
-
-    void endEntry()
-    {
-        resultFS.makeEmpty();
-        resultFS.label = UKernel::Symbol("RESULT");
-        if (debugFlag && lexiconPtr) {
-            lexiconPtr->findLex(UKernel::Symbol(headText),
-                                UKernel::Symbol(categoryText), resultFS, false);
-            std::cout << "Just added " << std::endl << resultFS << std::endl
-                      << std::endl;
-        }
-    }
-
-    // Builds valuePath from the feature stack, outermost first.
-    void buildValuePath(bool counted)
-    {
-        valuePath.clear();
-        if (debugFlag) std::cout << "Clearing path\n";
-        std::size_t n = featureStack.size(), i = 0;
-        for (const std::string& f : featureStack) {
-            if (debugFlag) {
-                std::cout << "Pushing back " << f;
-                if (counted) std::cout << " i " << i << " of " << n << std::endl;
-                else std::cout << "\n";
-            }
-            valuePath.push_back(UKernel::Feature(UKernel::Symbol(f)));
-            ++i;
-        }
-    }
-
-    void store()
-    {
-        if (currentEntry && pairsWithoutFeature_ == 0)
-            currentEntry->assign(valuePath, currentValue);
-    }
-
-    void atom(const std::string& text)
-    {
-        buildValuePath(false);
-        currentValue.clear();
-        currentValue.insert(UKernel::Value::diterator(), UKernel::Symbol(text));
-        currentValue.compact();
-        store();
-        if (debugFlag) std::cout << "Adding Value " << text << "\n\n";
-    }
-
-    void startGroup(const UKernel::Symbol& kind)
-    {
-        currentValue.clear();
-        currentValue.insert(UKernel::Value::diterator(), kind);
-    }
-
-    void groupWord(const std::string& text)
-    {
-        currentValue.insert(
-            UKernel::Value::diterator(nullptr, currentValue.root),
-            UKernel::Symbol(text));
-    }
-}
-
 // The whole file: one or more entries, then the end of the file.
 lexentries
-    :   (   { if (debugFlag) std::cout << "Reading new lexicon entry" << std::endl; }
+    :   (   { entryStarts(); }
             lexentry
             { endEntry(); }
         )+
-        {
-            if (debugFlag && lexiconPtr) std::cout << *lexiconPtr << std::endl;
-        }
+        { endLexicon(); }
         EOF
     ;
 
 // (word ((cat category) pair ...))
 lexentry
-{ currentEntry = nullptr; }
     :   LPAREN w:TOKEN
         LPAREN LPAREN k:TOKEN c:TOKEN RPAREN
         { startEntry(w->getText(), k->getText(), c->getText()); }
@@ -167,18 +48,14 @@ lexentry
     ;
 
 fvpair
-{ ReaderSupport::FeaturePairGuard pair(featureStack, pairsWithoutFeature_); }
+{ ReaderSupport::FStructBuilder::Pair pair(fs_); }
     :   LPAREN feature
         { pair.afterFeature(); }
         value RPAREN
     ;
 
 feature
-    :   t:TOKEN
-        {
-            featureStack.push_back(t->getText());
-            if (debugFlag) std::cout << "Stacking Feature " << t->getText() << "\n";
-        }
+    :   t:TOKEN { fs_.pushFeature(t->getText()); }
     ;
 
 // A word, a nested list of pairs, an *OR* group or a *NOT* group.
@@ -196,34 +73,18 @@ value
         LPAREN ( fvpair )+ RPAREN
     |   { checkNesting(nesting); }
         orgroup
-        {
-            buildValuePath(true);
-            if (debugFlag) std::cout << "Adding OR Value \n\n";
-            store();
-        }
+        { storeGroup(true); }
     |   { checkNesting(nesting); }
         notgroup
-        {
-            buildValuePath(true);
-            store();
-        }
+        { storeGroup(false); }
     ;
 
 orgroup
     :   LPAREN OR
-        {
-            startGroup(UKernel::symOr);
-            if (debugFlag) std::cout << "In OR group" << std::endl;
-        }
-        (   t:TOKEN
-            {
-                groupWord(t->getText());
-                if (debugFlag)
-                    std::cout << "Adding " << t->getText() << " to OR group" << std::endl;
-            }
-        )+
+        { startGroup(UKernel::symOr); }
+        ( t:TOKEN { orWord(t->getText()); } )+
         RPAREN
-        { currentValue.compact(); }
+        { endGroup(); }
     ;
 
 notgroup
@@ -232,7 +93,7 @@ notgroup
         t:TOKEN
         { groupWord(t->getText()); }
         RPAREN
-        { currentValue.compact(); }
+        { endGroup(); }
     ;
 
 

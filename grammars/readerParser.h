@@ -11,6 +11,9 @@
 //   for a token the first time the parser looks at it.
 // - Looking, consuming and matching are final, so that the generated
 //   parsers call them directly rather than through the vtable.
+// - It counts the activations of the recursive rules open at once (each
+//   holds a NestingGuard), so that input nested too deeply is refused
+//   instead of exhausting the stack.
 //
 // The lexer must outlive the parser.
 #ifndef TAVRIN_GRAMMARS_READERPARSER_H
@@ -19,12 +22,15 @@
 #include <antlr/BitSet.hpp>
 #include <antlr/LLkParser.hpp>
 #include <antlr/MismatchedTokenException.hpp>
+#include <antlr/NoViableAltException.hpp>
 #include <antlr/ParserSharedInputState.hpp>
 #include <antlr/TokenBuffer.hpp>
 #include <antlr/TokenStream.hpp>
 
 #include <cstddef>
 #include <vector>
+
+#include "readerSupport.h"
 
 namespace ReaderSupport {
 
@@ -73,6 +79,21 @@ class TokenReader : public antlr::LLkParser {
                                             LT(1), b, false, getFilename());
     consume();
   }
+
+  // Activations of the guarded recursive rules open right now; zero
+  // between calls of a start rule.
+  int nestingDepth() const { return nesting_; }
+
+ protected:
+  // A recursive rule that is already nested too deeply reports a syntax
+  // error at its first token instead of descending further; its own
+  // recovery then skips to its follow set.
+  void checkNesting(const NestingGuard& guard) {
+    if (guard.tooDeep())
+      throw antlr::NoViableAltException(LT(1), getFilename());
+  }
+
+  int nesting_ = 0;
 
  private:
   struct Ahead {

@@ -1,13 +1,11 @@
 // Helpers shared by the three reader grammars (Tavrin.g, FStruct.g,
-// Lexicon.g): the upper-casing of token texts, the nesting guard that
-// keeps the recursive-descent parsers off deep stacks, and the guard of a
-// feature-value pair's place on the feature stack.
+// Lexicon.g): the upper-casing of token texts, and the nesting guard that
+// keeps the recursive-descent parsers off deep stacks.
 #ifndef TAVRIN_GRAMMARS_READERSUPPORT_H
 #define TAVRIN_GRAMMARS_READERSUPPORT_H
 
 #include <cctype>
 #include <cstddef>
-#include <deque>
 #include <string>
 
 namespace ReaderSupport {
@@ -58,39 +56,6 @@ public:
 
 private:
   int& depth_;
-};
-
-// A feature-value pair of a lexicon entry or a quoted f-structure, for
-// as long as it is being read. However the pair ends, its feature is
-// taken off the feature stack, and only if the pair put one on. A pair
-// that put none on (its feature could not be read) is counted in
-// `withoutFeature` until it ends: while that count is not zero the reader
-// stores nothing, since the pair's values would land at the path of the
-// pairs around it and replace what stands there.
-class FeaturePairGuard {
-public:
-  FeaturePairGuard(std::deque<std::string>& features, int& withoutFeature)
-      : features_(features), withoutFeature_(withoutFeature),
-        size_(features.size()) {}
-  ~FeaturePairGuard() {
-    while (features_.size() > size_) features_.pop_back();
-    if (counted_) --withoutFeature_;
-  }
-  FeaturePairGuard(const FeaturePairGuard&) = delete;
-  FeaturePairGuard& operator=(const FeaturePairGuard&) = delete;
-
-  // Called once the pair's feature has been read, or has failed.
-  void afterFeature() {
-    if (features_.size() > size_ || counted_) return;
-    counted_ = true;
-    ++withoutFeature_;
-  }
-
-private:
-  std::deque<std::string>& features_;
-  int& withoutFeature_;
-  const std::size_t size_;
-  bool counted_ = false;
 };
 
 }  // namespace ReaderSupport
