@@ -12,9 +12,9 @@ void FStructBuilder::pushFeature(const std::string& text) {
 }
 
 // A pair whose feature could not be read is tested at the path of the
-// pairs open around it.
+// pairs open around it: a second one at the same path is a duplicate.
 void FStructBuilder::markPair(bool featureRead) {
-  Mark mark = featureRead ? kStored : kRefused;
+  Mark mark = featureRead ? kStored : kNoFeature;
   if (testDuplicatePaths_ && groupDepth_ == 0) {
     const std::string& text = pathText();
     if (!seenPaths_.insert(text)) {

@@ -98,8 +98,12 @@ class FStructBuilder {
 
   // Whether a value read directly as the innermost open pair's value is
   // stored.
-  bool storing() const {
-    return refused_ == 0 && (marks_.empty() || marks_.back() != kNoFeature);
+  bool storing() const { return refused_ == 0 && !inPairWithoutFeature(); }
+
+  // Whether the innermost open pair is one whose feature could not be
+  // read: what is read directly as its value is dropped.
+  bool inPairWithoutFeature() const {
+    return !marks_.empty() && marks_.back() == kNoFeature;
   }
 
   // Builds the path of the open pairs into `path`, outermost first,

@@ -111,6 +111,7 @@ FStructReader::MultipleGroup::~MultipleGroup() {
 }
 
 void FStructReader::MultipleGroup::enter() {
+  dropped_ = r_.fs_.inPairWithoutFeature();
   r_.fs_.buildPath(path_, "Clearing mult path\n", true);
   pairsAround_.enter();
 }
@@ -127,6 +128,7 @@ void FStructReader::MultipleGroup::endElement() {
 
 void FStructReader::MultipleGroup::pushElements() {
   static const UKernel::Path emptyPath;
+  if (dropped_) return;
   for (UKernel::FStruc* e : elements_)
     r_.fsStack_.back()->push(path_, *e, emptyPath);
 }

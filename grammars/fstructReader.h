@@ -55,7 +55,8 @@ class FStructReader : public TokenReader {
 
   // A *MULTIPLE* group: each element is read into an f-structure of its
   // own, and the elements are pushed at the group's path so that the
-  // first one ends on top. However the group ends, the elements not
+  // first one ends on top; as the value of a pair whose feature could not
+  // be read they are dropped, like an atom there. However the group ends, the elements not
   // pushed are freed and the pairs around it are back in place.
   class MultipleGroup {
    public:
@@ -75,6 +76,7 @@ class FStructReader : public TokenReader {
     const std::size_t structures_;
     std::list<UKernel::FStruc*> elements_;
     UKernel::Path path_;
+    bool dropped_ = false;
   };
 
   FStructBuilder fs_{debugFlag, true};

@@ -181,6 +181,48 @@ TEST(FStructReader, PairWithoutAFeature) {
             std::vector<std::string>{"HI"});
 }
 
+// Only what is read directly as the value of a pair whose feature could
+// not be read is dropped; the pairs nested in it read features of their
+// own and are stored at their own paths, unless their path repeats.
+TEST(FStructReader, PairsNestedInAPairWithoutAFeature) {
+  struct Case {
+    const char* text;
+    std::string built;
+    std::string out;
+  } cases[] = {
+      {"((*or* ((name world))) (x y))", "((NAME WORLD) (X Y))", ""},
+      {"((f (*multiple* (((*or* ((name world))) (x y))))))",
+       "((F ((NAME WORLD) (X Y))))", ""},
+      // The second pair without a feature repeats the empty path of the
+      // first: it is a duplicate, and everything nested in it is dropped.
+      {"((*or* ((name a))) (*or* ((name b))))", "((NAME A))",
+       "*** Duplicate path found!! \n"
+       "Ignoring duplicate path \n"
+       "*** Duplicate path found!! NAME \n"
+       "Ignoring duplicate path \n"},
+      // A nested pair whose own path repeats is dropped as a duplicate.
+      {"((name a) (*or* ((name b))))", "((NAME A))",
+       "*** Duplicate path found!! NAME \n"
+       "Ignoring duplicate path \n"},
+      // Atoms and *MULTIPLE* elements read directly as its value would
+      // land at the path around it: they are dropped.
+      {"((x y) (*or* (*multiple* ((a b)))))", "((X Y))", ""},
+      // Inside a pair, its path is the enclosing pair's: a duplicate.
+      {"((f ((*or* z) (g h))))", "((F ((G H))))",
+       "*** Duplicate path found!! F \n"
+       "Ignoring duplicate path \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Read r = readText(c.text, true);
+    const std::vector<std::string> built = builtFStructures(c.text);
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built[0], c.built);
+    Read quiet = readText(c.text);
+    EXPECT_EQ(quiet.out, "Starting fstruct processing\n" + c.out);
+  }
+}
+
 TEST(FStructReader, GeneratesEachFStructureInOrder) {
   Read r = readText("((W ONE)) ((X NONE)) ((W THREE))");
   EXPECT_EQ(r.results, (std::vector<std::string>{"ONE", "THREE"}));

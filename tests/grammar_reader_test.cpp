@@ -697,8 +697,8 @@ TEST(GrammarReader, SyntaxErrorsAndRecovery) {
        "line 1:36: unexpected token: NUM\n"
        "line 1:46: expecting EOF, found ')'\n"},
       // A pair without a feature leaves the features of the pairs around
-      // it alone, and stores nothing: its value would replace what stands
-      // at their path.
+      // it alone, and stores no value of its own: it would replace what
+      // stands at their path.
       {ruleS("(x1 <= '((sfa ((sfb ((() d))) (sfc e)))))"),
        printedS("((X1 <= '((SFA ((SFC E))))))"),
        "line 1:36: expecting TOKEN, found '('\n"},
@@ -708,6 +708,10 @@ TEST(GrammarReader, SyntaxErrorsAndRecovery) {
       {ruleS("(x1 <= '((sfa b) (() d)))"),
        printedS("((X1 <= '((SFA B))))"),
        "line 1:32: expecting TOKEN, found '('\n"},
+      // The pairs nested in it read features of their own: they stay.
+      {ruleS("(x1 <= '((a b) (*or* ((c d))) (e g)))"),
+       printedS("((X1 <= '((A B) (C D) (E G))))"),
+       "line 1:30: expecting TOKEN, found '*or*'\n"},
       // A stray ")" ends the reading after the rules before it.
       {"(<S> ==> (a)) ) (<ERRD> ==> (b))", "(<S> ==> (A)\n  ())",
        "line 1:15: expecting EOF, found ')'\n"},

@@ -102,8 +102,9 @@ TEST(LexiconReader, ErrorsKeepWhatWasRead) {
   EXPECT_FALSE(comment.escaped.empty());
 }
 
-// A pair whose feature could not be read stores nothing: its value would
-// land at the path of the pairs around it and replace what stands there.
+// A pair whose feature could not be read stores no value read directly as
+// its own: it would land at the path of the pairs around it and replace
+// what stands there. The pairs nested in it are stored at their paths.
 TEST(LexiconReader, PairWithoutAFeature) {
   struct Case {
     const char* text;
@@ -119,10 +120,13 @@ TEST(LexiconReader, PairWithoutAFeature) {
       {"(x ((cat c) (f ((g a) (((*or* b c))))))",
        "(X ((CAT C) (F ((G A)))))",
        {"line 1:24: expecting TOKEN, found '('"}},
-      // Pairs nested in it go with it.
+      // Pairs nested in it read features of their own: they are stored.
       {"(x ((cat c) (f ((g a) ((((h b)))))))",
-       "(X ((CAT C) (F ((G A)))))",
+       "(X ((CAT C) (F ((G A) (H B)))))",
        {"line 1:24: expecting TOKEN, found '('"}},
+      {"(cow ((cat n) (*or* ((num pl) (pers 3))) (case acc)))",
+       "(COW ((CAT N) (NUM PL) (PERS 3) (CASE ACC)))",
+       {"line 1:16: expecting TOKEN, found '*or*'"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
