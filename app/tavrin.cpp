@@ -4,17 +4,10 @@
 #include <fstream>
 #include <iostream>
 
-#include <antlr/ANTLRException.hpp>
-
-#include "FStructLexer.hpp"
-#include "FStructParser.hpp"
-#include "LexiconLexer.hpp"
-#include "LexiconParser.hpp"
-#include "TavrinLexer.hpp"
-#include "TavrinParser.hpp"
 #include "gen/gen.h"
 #include "kernel/eBlock.h"
 #include "readerInput.h"
+#include "readers.h"
 
 using UKernel::Symbol;
 
@@ -25,35 +18,30 @@ Tavrin::Tavrin()
 
 Tavrin::~Tavrin() { delete grammar; }
 
+namespace {
+
+// A lexical error ends a reading; what was read before it stays.
+void reportLexicalError(const ReaderSupport::Reading& reading) {
+  if (!reading.lexicalError.empty())
+    std::cerr << reading.lexicalError << std::endl;
+}
+
+}  // namespace
+
 void Tavrin::setGrammarLoadDebug(bool on) { loadDebug = on; }
 
 bool Tavrin::loadGrammarFile(std::string file) {
   std::ifstream stream(file.c_str());
   ReaderSupport::TextInput in(stream);
-  try {
-    TavrinLexer lexer(in);
-    TavrinParser parser(lexer);
-    parser.grammarPtr = grammar;
-    parser.debugFlag = loadDebug;
-    parser.rules();
-  } catch (antlr::ANTLRException& e) {
-    std::cerr << e.toString() << std::endl;
-  }
+  reportLexicalError(ReaderSupport::readGrammar(in, *grammar, loadDebug));
   return true;
 }
 
 bool Tavrin::loadLexiconFile(std::string file, Symbol language) {
   std::ifstream stream(file.c_str());
   ReaderSupport::TextInput in(stream);
-  try {
-    LexiconLexer lexer(in);
-    LexiconParser parser(lexer);
-    parser.lexiconPtr = &lexicons.findLexicon(language);
-    parser.debugFlag = loadDebug;
-    parser.lexentries();
-  } catch (antlr::ANTLRException& e) {
-    std::cerr << e.toString() << std::endl;
-  }
+  reportLexicalError(ReaderSupport::readLexicon(
+      in, &lexicons.findLexicon(language), loadDebug));
   return true;
 }
 
@@ -121,21 +109,19 @@ void Tavrin::initFromFile(std::string file) {
 
 int Tavrin::withReader(ReaderSupport::TextInput& input,
                        std::vector<std::string>& sentences,
-                       const std::function<void(FStructParser&)>& configure) {
+                       const std::function<void(ReaderSupport::Generation&)>& configure) {
   std::size_t before = sentences.size();
-  try {
-    FStructLexer lexer(input);
-    FStructParser parser(lexer);
+  ReaderSupport::Reading reading;
+  {
     Gen::Generator gen(grammar, &std::cout, 1, 500);
     UKernel::_EBlockBase::outPtr = &std::cout;
-    parser.generatorPtr = &gen;
-    parser.resultsPtr = &sentences;
-    configure(parser);
-    parser.fstructs();
-  } catch (antlr::ANTLRException& e) {
-    // Lexical errors end the reading; the sentences so far stay.
-    std::cerr << e.toString() << std::endl;
+    ReaderSupport::Generation settings;
+    settings.generator = &gen;
+    settings.results = &sentences;
+    configure(settings);
+    reading = ReaderSupport::readFStructures(input, settings);
   }
+  reportLexicalError(reading);
   return static_cast<int>(sentences.size() - before);
 }
 
@@ -144,16 +130,16 @@ int Tavrin::generateFromFStructure(std::string text,
                                    std::string tracingArg) {
   if (loadDebug) std::cout << "\nAttempting Generation on " << text << "\n";
   ReaderSupport::TextInput in(text);
-  int added = withReader(in, sentences, [&](FStructParser& parser) {
+  int added = withReader(in, sentences, [&](ReaderSupport::Generation& settings) {
     if (loadDebug) std::cout << "Setting grammar in generate from fstructs\n";
     if (loadDebug) std::cout << "Set return string\n";
     if (loadDebug) std::cout << "Running fstructs\n";
     std::cout << "Setting tracing to " << tracingArg << std::endl;
-    parser.tracingMode = tracingArg;
+    settings.tracing = tracingArg;
     std::cout << "Setting mode to " << mode << std::endl;
-    parser.generationMode = mode == "plain" ? "plain" : "fork";
+    settings.mode = mode == "plain" ? "plain" : "fork";
     std::cout << "Setting debug to " << 1 << std::endl;
-    parser.debugFlag = true;
+    settings.debug = true;
   });
   if (added == 0) std::cerr << "Nothing generated\n";
   return added;
@@ -163,11 +149,11 @@ int Tavrin::generateFromFStructure(std::string text,
                                    std::vector<std::string>& sentences) {
   std::cout << "Attempting Generation on " << text << "\n";
   ReaderSupport::TextInput in(text);
-  return withReader(in, sentences, [&](FStructParser& parser) {
+  return withReader(in, sentences, [&](ReaderSupport::Generation& settings) {
     std::cout << "Setting grammar in generate from fstructs\n";
     std::cout << "Set return string\n";
     std::cout << "Setting mode to " << mode << std::endl;
-    parser.generationMode = mode == "plain" ? "plain" : "fork";
+    settings.mode = mode == "plain" ? "plain" : "fork";
     std::cout << "Running fstructs\n";
   });
 }
@@ -178,15 +164,15 @@ int Tavrin::generateFromFStructureFile(std::string file,
   if (loadDebug) std::cout << "Attempting Generation on file " << file << "\n";
   std::ifstream stream(file.c_str());
   ReaderSupport::TextInput in(stream);
-  return withReader(in, sentences, [&](FStructParser& parser) {
+  return withReader(in, sentences, [&](ReaderSupport::Generation& settings) {
     if (loadDebug) std::cout << "Setting grammar in generate from fstructs\n";
     std::cout << "Setting tracing to " << tracingArg << std::endl;
-    parser.tracingMode = tracingArg;
+    settings.tracing = tracingArg;
     std::cout << "Setting mode to " << mode << std::endl;
-    parser.generationMode = mode == "plain" ? "plain" : "fork";
+    settings.mode = mode == "plain" ? "plain" : "fork";
     if (loadDebug) std::cout << "Setting debug to " << 1 << std::endl;
     std::cout << "Setting debug to " << (loadDebug ? 1 : 0) << std::endl;
-    parser.debugFlag = loadDebug;
+    settings.debug = loadDebug;
     if (loadDebug) std::cout << "Set return string vector\n";
     if (loadDebug) std::cout << "Running fstructs\n";
   });

@@ -14,9 +14,9 @@
 #include "kernel/lexicon.h"
 #include "kernel/symbol.h"
 
-class FStructParser;
 namespace ReaderSupport {
 class TextInput;
+struct Generation;
 }
 
 class Tavrin {
@@ -65,13 +65,12 @@ class Tavrin {
   bool loadDebug;
 
  private:
-  // Builds a reader and a fresh generator over the input, lets configure
-  // write the driver's messages and set the reader's members, and reads
-  // (and generates from) every f-structure; returns the number of
-  // sentences added.
+  // Makes a fresh generator, lets configure write the driver's messages
+  // and choose how to generate, and reads (and generates from) every
+  // f-structure of the input; returns the number of sentences added.
   int withReader(ReaderSupport::TextInput& input,
                  std::vector<std::string>& sentences,
-                 const std::function<void(FStructParser&)>& configure);
+                 const std::function<void(ReaderSupport::Generation&)>& configure);
   void serveConnection(int connection);
 };
 
