@@ -7,11 +7,11 @@
 #include <iostream>
 #include <sstream>
 
-#include "FStructLexer.hpp"
-#include "FStructParser.hpp"
 #include "gen/gen.h"
 #include "kernel_text.h"
+#include "readerInput.h"
 #include "reader_support.h"
+#include "readers.h"
 
 using namespace UKernel;
 using testutil::P;
@@ -45,26 +45,21 @@ Read readText(const std::string& text, bool debug = false,
               const std::string& tracing = "off",
               const std::string& mode = "fork", Grammar* g = nullptr) {
   Read r;
-  std::istringstream in(text);
+  ReaderSupport::TextInput in(text);
   readertest::CerrCapture err;
   CoutCapture out;
   bool savedIndent = FStruc::indentPrint;
   FStruc::indentPrint = false;
   {
-    FStructLexer lexer(in);
-    FStructParser parser(lexer);
     Gen::Generator gen(g ? g : &echoGrammar(), &std::cout, 1, 500);
     _EBlockBase::outPtr = &std::cout;
-    parser.generatorPtr = &gen;
-    parser.resultsPtr = &r.results;
-    parser.tracingMode = tracing;
-    parser.generationMode = mode;
-    parser.debugFlag = debug;
-    try {
-      parser.fstructs();
-    } catch (const antlr::ANTLRException& e) {
-      r.escaped = e.toString();
-    }
+    ReaderSupport::Generation settings;
+    settings.generator = &gen;
+    settings.results = &r.results;
+    settings.tracing = tracing;
+    settings.mode = mode;
+    settings.debug = debug;
+    r.escaped = ReaderSupport::readFStructures(in, settings).lexicalError;
   }
   FStruc::indentPrint = savedIndent;
   _EBlockBase::outPtr = nullptr;

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "TavrinLexer.hpp"
-#include "TavrinParser.hpp"
 #include "gen/gen.h"
 #include "kernel/grammar.h"
 #include "kernel/lexicon.h"
 #include "kernel_text.h"
+#include "readerInput.h"
+#include "readers.h"
 
 using namespace UKernel;
 using testutil::F;
@@ -59,19 +59,13 @@ struct Load {
 
 // Reads a grammar file as the application's loader does: one lexer and
 // one parser, the start rule run once, a lexical error caught and kept.
-void readGrammar(Load& l, std::istream& in, bool debug) {
+void readGrammar(Load& l, antlr::InputBuffer& in, bool debug) {
   Capture out(std::cout), err(std::cerr);
   {
-    TavrinLexer lexer(in);
-    TavrinParser parser(lexer);
-    parser.grammarPtr = l.grammar.get();
-    parser.debugFlag = debug;
-    try {
-      parser.rules();
-    } catch (const antlr::ANTLRException& e) {
-      l.escaped = e.toString();
-    }
-    l.nesting = parser.nestingDepth();
+    const ReaderSupport::Reading r =
+        ReaderSupport::readGrammar(in, *l.grammar, debug);
+    l.escaped = r.lexicalError;
+    l.nesting = r.nesting;
   }
   l.out = out.text();
   l.err = err.text();
@@ -79,7 +73,7 @@ void readGrammar(Load& l, std::istream& in, bool debug) {
 
 Load load(const std::string& text, bool debug = false) {
   Load l;
-  std::istringstream in(text);
+  ReaderSupport::TextInput in(text);
   readGrammar(l, in, debug);
   return l;
 }
@@ -88,7 +82,8 @@ Load loadFile(const std::string& name, bool debug = false) {
   Load l;
   std::ifstream in(std::string(TAVRIN_TEST_DATA) + "/" + name);
   EXPECT_TRUE(in.good()) << name;
-  readGrammar(l, in, debug);
+  ReaderSupport::TextInput input(in);
+  readGrammar(l, input, debug);
   return l;
 }
 
@@ -815,13 +810,9 @@ TEST(GrammarReaderDeathTest, DefinedWithConstrainEndsTheProcess) {
     EXPECT_EXIT(
         {
           std::cout.rdbuf(std::cerr.rdbuf());
-          std::istringstream in(c.input);
+          ReaderSupport::TextInput in(c.input);
           Grammar grammar;
-          TavrinLexer lexer(in);
-          TavrinParser parser(lexer);
-          parser.grammarPtr = &grammar;
-          parser.debugFlag = c.debug;
-          parser.rules();
+          ReaderSupport::readGrammar(in, grammar, c.debug);
         },
         ::testing::ExitedWithCode(1), "^" + c.stderrPattern + "$");
   }

@@ -18,10 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "LexiconLexer.hpp"
-#include "LexiconParser.hpp"
-#include "TavrinLexer.hpp"
-#include "TavrinParser.hpp"
 #include "app/tavrin.h"
 #include "kernel/grammar.h"
 #include "kernel/lexicon.h"
@@ -68,20 +64,13 @@ struct Outcome {
   unsigned registers = 0;
 };
 
-template <class Lexer, class Parser, class Setup>
-std::vector<std::string> readAll(const std::string& text,
-                                 void (Parser::*start)(), Setup setup) {
-  std::istringstream in(text);
+template <class Read>
+std::vector<std::string> readAll(const std::string& text, Read read) {
+  ReaderSupport::TextInput in(text);
   CerrCapture err;
   CoutCapture out;
-  try {
-    Lexer lexer(in);
-    Parser parser(lexer);
-    setup(parser);
-    (parser.*start)();
-  } catch (antlr::ANTLRException& e) {
-    std::cerr << e.toString() << std::endl;
-  }
+  const ReaderSupport::Reading r = read(in);
+  if (!r.lexicalError.empty()) std::cerr << r.lexicalError << std::endl;
   return splitLines(err.text());
 }
 
@@ -89,9 +78,9 @@ Outcome readGrammar(const std::string& text) {
   UKernel::Lexicons lexicons;
   UKernel::Grammar grammar(&lexicons);
   Outcome o;
-  o.errors = readAll<TavrinLexer, TavrinParser>(
-      text, &TavrinParser::rules,
-      [&grammar](TavrinParser& p) { p.grammarPtr = &grammar; });
+  o.errors = readAll(text, [&grammar](antlr::InputBuffer& in) {
+    return ReaderSupport::readGrammar(in, grammar, false);
+  });
   std::ostringstream printed;
   printed << grammar;
   o.printed = printed.str();
@@ -102,9 +91,9 @@ Outcome readGrammar(const std::string& text) {
 Outcome readLexicon(const std::string& text) {
   UKernel::Lexicon lexicon(UKernel::Symbol("ENG"));
   Outcome o;
-  o.errors = readAll<LexiconLexer, LexiconParser>(
-      text, &LexiconParser::lexentries,
-      [&lexicon](LexiconParser& p) { p.lexiconPtr = &lexicon; });
+  o.errors = readAll(text, [&lexicon](antlr::InputBuffer& in) {
+    return ReaderSupport::readLexicon(in, &lexicon, false);
+  });
   std::ostringstream printed;
   printed << lexicon;
   o.printed = printed.str();

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "LexiconLexer.hpp"
-#include "LexiconParser.hpp"
 #include "kernel/lexicon.h"
+#include "readerInput.h"
+#include "readers.h"
 #include "reader_support.h"
 
 using namespace UKernel;
@@ -27,20 +27,10 @@ struct Loaded {
 Loaded load(const std::string& text, bool debug = false) {
   Lexicon lexicon(Symbol("ENG"));
   Loaded r;
-  std::istringstream in(text);
+  ReaderSupport::TextInput in(text);
   readertest::CerrCapture err;
   CoutCapture out;
-  {
-    LexiconLexer lexer(in);
-    LexiconParser parser(lexer);
-    parser.lexiconPtr = &lexicon;
-    parser.debugFlag = debug;
-    try {
-      parser.lexentries();
-    } catch (const antlr::ANTLRException& e) {
-      r.escaped = e.toString();
-    }
-  }
+  r.escaped = ReaderSupport::readLexicon(in, &lexicon, debug).lexicalError;
   r.out = out.text();
   r.errors = readertest::splitLines(err.text());
   std::ostringstream p;
@@ -140,11 +130,8 @@ TEST(LexiconReader, PairWithoutAFeature) {
 // Reads without capturing the standard streams.
 void loadPlain(const std::string& text) {
   Lexicon lexicon(Symbol("ENG"));
-  std::istringstream in(text);
-  LexiconLexer lexer(in);
-  LexiconParser parser(lexer);
-  parser.lexiconPtr = &lexicon;
-  parser.lexentries();
+  ReaderSupport::TextInput in(text);
+  ReaderSupport::readLexicon(in, &lexicon, false);
 }
 
 TEST(LexiconReaderDeathTest, FirstPairMustBeTheCategory) {

@@ -5,16 +5,12 @@
 
 #include <string>
 
-#include "FStructLexer.hpp"
-#include "FStructParser.hpp"
-#include "LexiconLexer.hpp"
-#include "LexiconParser.hpp"
-#include "TavrinLexer.hpp"
-#include "TavrinParser.hpp"
+#include "readerSupport.h"
 #include "reader_support.h"
 
 using readertest::Parsed;
-using readertest::parseWith;
+using readertest::parseGrammar;
+using readertest::parseLexicon;
 
 namespace {
 
@@ -38,18 +34,7 @@ std::string line1(int column, const std::string& message) {
   return "line 1:" + std::to_string(column) + ": " + message;
 }
 
-Parsed parseGrammar(const std::string& s) {
-  UKernel::Grammar grammar;
-  return parseWith<TavrinLexer, TavrinParser>(
-      s, &TavrinParser::rules,
-      [&grammar](TavrinParser& p) { p.grammarPtr = &grammar; });
-}
-Parsed parseFStruct(const std::string& s) {
-  return parseWith<FStructLexer, FStructParser>(s, &FStructParser::fstructs);
-}
-Parsed parseLexicon(const std::string& s) {
-  return parseWith<LexiconLexer, LexiconParser>(s, &LexiconParser::lexentries);
-}
+Parsed parseFStruct(const std::string& s) { return readertest::parseFStructs(s); }
 
 // Reading went on to the end of the input and left the counter balanced.
 void expectReadToEnd(const Parsed& got) {

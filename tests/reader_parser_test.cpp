@@ -5,16 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "FStructLexer.hpp"
-#include "FStructParser.hpp"
-#include "LexiconLexer.hpp"
-#include "LexiconParser.hpp"
-#include "TavrinLexer.hpp"
-#include "TavrinParser.hpp"
 #include "reader_support.h"
 
 using readertest::Parsed;
-using readertest::parseWith;
 
 namespace {
 
@@ -25,11 +18,11 @@ struct ParseCase {
 
 // Every case reads to the end of its input, leaves the nesting counter at
 // zero and lets nothing escape from the start rule.
-template <class Lexer, class Parser>
-void checkCases(const std::vector<ParseCase>& cases, void (Parser::*start)()) {
+void checkCases(const std::vector<ParseCase>& cases,
+                Parsed (*parse)(const std::string&)) {
   for (const ParseCase& c : cases) {
     SCOPED_TRACE("input: \"" + c.input + "\"");
-    const Parsed got = parseWith<Lexer, Parser>(c.input, start);
+    const Parsed got = parse(c.input);
     EXPECT_EQ(got.errors, c.errors);
     EXPECT_EQ(got.escaped, "");
     EXPECT_TRUE(got.atEnd);
@@ -39,30 +32,16 @@ void checkCases(const std::vector<ParseCase>& cases, void (Parser::*start)()) {
 
 // The grammar reader adds what it reads to a grammar: each input gets a
 // fresh one.
-Parsed parseGrammar(const std::string& input) {
-  UKernel::Grammar grammar;
-  return parseWith<TavrinLexer, TavrinParser>(
-      input, &TavrinParser::rules,
-      [&grammar](TavrinParser& p) { p.grammarPtr = &grammar; });
-}
-
 void checkGrammar(const std::vector<ParseCase>& cases) {
-  for (const ParseCase& c : cases) {
-    SCOPED_TRACE("input: \"" + c.input + "\"");
-    const Parsed got = parseGrammar(c.input);
-    EXPECT_EQ(got.errors, c.errors);
-    EXPECT_EQ(got.escaped, "");
-    EXPECT_TRUE(got.atEnd);
-    EXPECT_EQ(got.nesting, 0);
-  }
+  checkCases(cases, readertest::parseGrammar);
 }
 
 void checkFStruct(const std::vector<ParseCase>& cases) {
-  checkCases<FStructLexer, FStructParser>(cases, &FStructParser::fstructs);
+  checkCases(cases, readertest::parseFStructs);
 }
 
 void checkLexicon(const std::vector<ParseCase>& cases) {
-  checkCases<LexiconLexer, LexiconParser>(cases, &LexiconParser::lexentries);
+  checkCases(cases, readertest::parseLexicon);
 }
 
 }  // namespace
@@ -186,7 +165,7 @@ TEST(GrammarParser, LateTokensCarryNothingOfEarlierOnes) {
 }
 
 TEST(GrammarParser, LexicalErrorEscapesTheStartRule) {
-  const Parsed got = parseGrammar("(<S> ==> ())\n(<T> ==> (b |))");
+  const Parsed got = readertest::parseGrammar("(<S> ==> ())\n(<T> ==> (b |))");
   EXPECT_EQ(got.errors, (std::vector<std::string>{
                             "line 1:1: unexpected token: (",
                             "line 1:10: unexpected token: ("}));
@@ -225,8 +204,7 @@ TEST(FStructParser, SyntaxErrorsAndRecovery) {
 }
 
 TEST(FStructParser, LexicalErrorEscapesTheStartRule) {
-  const Parsed got = parseWith<FStructLexer, FStructParser>(
-      "((A B)) ((C %))", &FStructParser::fstructs);
+  const Parsed got = readertest::parseFStructs("((A B)) ((C %))");
   EXPECT_EQ(got.errors, (std::vector<std::string>{}));
   EXPECT_EQ(got.escaped, "line 1:13: unexpected char: '%'");
   EXPECT_EQ(got.nesting, 0);
@@ -262,8 +240,8 @@ TEST(LexiconParser, SyntaxErrorsAndRecovery) {
 }
 
 TEST(LexiconParser, LexicalErrorEscapesTheStartRule) {
-  const Parsed got = parseWith<LexiconLexer, LexiconParser>(
-      "(a ((cat n) (f v)))\n(b ((cat n) (f #)))", &LexiconParser::lexentries);
+  const Parsed got =
+      readertest::parseLexicon("(a ((cat n) (f v)))\n(b ((cat n) (f #)))");
   EXPECT_EQ(got.errors, (std::vector<std::string>{}));
   EXPECT_EQ(got.escaped, "line 2:16: unexpected char: '#'");
   EXPECT_EQ(got.nesting, 0);

@@ -1,5 +1,5 @@
 // Helpers for the reader tests: running a lexer to the end of its input,
-// running a parser's start rule with standard error captured.
+// running a reader with standard error captured.
 #ifndef TAVRIN_TESTS_READER_SUPPORT_H
 #define TAVRIN_TESTS_READER_SUPPORT_H
 
@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <antlr/CharBuffer.hpp>
+
+#include "kernel/grammar.h"
 #include "readerInput.h"
+#include "readers.h"
 
 namespace readertest {
 
@@ -127,34 +131,53 @@ struct Parsed {
   int nesting = -1;                 // the parser's nesting counter afterwards
 };
 
-// Builds a lexer over `input` and a parser over the lexer, lets `setup`
-// set the parser's members, runs the start rule and reports what it wrote
-// on standard error.
-template <class Lexer, class Parser, class Setup>
-Parsed parseWith(const std::string& input, void (Parser::*start)(),
-                 Setup setup) {
-  std::istringstream in(input);
-  Lexer lexer(in);
-  Parser parser(lexer);
-  setup(parser);
-  Parsed out;
-  {
+// Runs one reading of `input`, `read(buffer)` calling a reader's entry
+// point, and reports what it wrote on standard error. The text is read
+// twice: held by the readers' own input, as the program reads, and
+// through the runtime's stream buffer; both must read alike.
+template <class Read>
+Parsed parseWith(const std::string& input, Read read) {
+  auto once = [&read](antlr::InputBuffer& buffer) {
+    Parsed out;
     CerrCapture capture;
-    try {
-      (parser.*start)();
-      out.atEnd = parser.LA(1) == antlr::Token::EOF_TYPE;
-    } catch (const antlr::ANTLRException& e) {
-      out.escaped = e.toString();
-    }
+    const ReaderSupport::Reading r = read(buffer);
+    out.escaped = r.lexicalError;
+    out.atEnd = r.atEnd;
+    out.nesting = r.nesting;
     out.errors = splitLines(capture.text());
-  }
-  out.nesting = parser.nestingDepth();
-  return out;
+    return out;
+  };
+  ReaderSupport::TextInput held(input);
+  const Parsed viaText = once(held);
+  std::istringstream in(input);
+  antlr::CharBuffer stream(in);
+  const Parsed viaStream = once(stream);
+  EXPECT_EQ(viaText.errors, viaStream.errors) << "read through a stream";
+  EXPECT_EQ(viaText.escaped, viaStream.escaped) << "read through a stream";
+  EXPECT_EQ(viaText.atEnd, viaStream.atEnd) << "read through a stream";
+  return viaText;
 }
 
-template <class Lexer, class Parser>
-Parsed parseWith(const std::string& input, void (Parser::*start)()) {
-  return parseWith<Lexer, Parser>(input, start, [](Parser&) {});
+// Reads a grammar file into a fresh grammar.
+inline Parsed parseGrammar(const std::string& input) {
+  return parseWith(input, [](antlr::InputBuffer& in) {
+    UKernel::Grammar grammar;
+    return ReaderSupport::readGrammar(in, grammar, false);
+  });
+}
+
+// Reads a lexicon file, storing nothing.
+inline Parsed parseLexicon(const std::string& input) {
+  return parseWith(input, [](antlr::InputBuffer& in) {
+    return ReaderSupport::readLexicon(in, nullptr, false);
+  });
+}
+
+// Reads f-structures without generating from them.
+inline Parsed parseFStructs(const std::string& input) {
+  return parseWith(input, [](antlr::InputBuffer& in) {
+    return ReaderSupport::readFStructures(in, ReaderSupport::Generation());
+  });
 }
 
 }  // namespace readertest
