@@ -4,15 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
-#include <sstream>
 
-#include <antlr/ANTLRException.hpp>
-
-#include "TavrinLexer.hpp"
-#include "TavrinParser.hpp"
 #include "fuzz_support.h"
 #include "kernel/grammar.h"
 #include "kernel/lexicon.h"
+#include "readerInput.h"
+#include "readers.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::silenceOutput();
@@ -25,16 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (fuzzsupport::grammarWouldExit(text)) return -1;
   UKernel::Lexicons lexicons;
   UKernel::Grammar grammar(&lexicons);
-  std::istringstream in(text);
-  try {
-    TavrinLexer lexer(in);
-    TavrinParser parser(lexer);
-    parser.grammarPtr = &grammar;
-    parser.debugFlag = true;
-    parser.rules();
-  } catch (antlr::ANTLRException& e) {
-    std::cerr << e.toString() << std::endl;
-  }
+  ReaderSupport::TextInput in(text);
+  const ReaderSupport::Reading r = ReaderSupport::readGrammar(in, grammar, true);
+  if (!r.lexicalError.empty()) std::cerr << r.lexicalError << std::endl;
   std::cout << grammar << std::endl;
   return 0;
 }

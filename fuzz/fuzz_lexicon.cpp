@@ -4,14 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
-#include <sstream>
 
-#include <antlr/ANTLRException.hpp>
-
-#include "LexiconLexer.hpp"
-#include "LexiconParser.hpp"
 #include "fuzz_support.h"
 #include "kernel/lexicon.h"
+#include "readerInput.h"
+#include "readers.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::silenceOutput();
@@ -23,15 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string text = fuzzsupport::asText(data, size);
   if (fuzzsupport::lexiconWouldExit(text)) return -1;
   UKernel::Lexicon lexicon(UKernel::Symbol("ENG"));
-  std::istringstream in(text);
-  try {
-    LexiconLexer lexer(in);
-    LexiconParser parser(lexer);
-    parser.lexiconPtr = &lexicon;
-    parser.lexentries();
-  } catch (antlr::ANTLRException& e) {
-    std::cerr << e.toString() << std::endl;
-  }
+  ReaderSupport::TextInput in(text);
+  const ReaderSupport::Reading r = ReaderSupport::readLexicon(in, &lexicon, false);
+  if (!r.lexicalError.empty()) std::cerr << r.lexicalError << std::endl;
   std::cout << lexicon << std::endl;
   // Each word with each of its categories, and with all of them.
   for (const auto& word : lexicon.getEntries()) {

@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -31,6 +30,7 @@
 #include "LexiconParserTokenTypes.hpp"
 #include "TavrinLexer.hpp"
 #include "TavrinParserTokenTypes.hpp"
+#include "readerInput.h"
 
 namespace fuzzsupport {
 
@@ -78,8 +78,8 @@ struct Tok {
 // up to a lexical error (which also ends the parser's reading).
 template <class Lexer>
 std::vector<Tok> tokens(const std::string& text) {
-  std::istringstream in(text);
-  Lexer lexer(in);
+  ReaderSupport::TextInput in(text);
+  Lexer lexer(static_cast<antlr::InputBuffer&>(in));
   std::vector<Tok> out;
   try {
     for (;;) {

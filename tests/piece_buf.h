@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 namespace readertest {
 
