@@ -44,14 +44,16 @@ const std::string& FStructBuilder::pathText() {
   return pathText_;
 }
 
+// The symbol's own text tells whether the place still holds the same
+// feature: nothing is copied to keep it.
 UKernel::Symbol FStructBuilder::featureSymbol(std::size_t i,
                                               const std::string& text) {
-  if (i < symbols_.size() && symbols_[i].first == text)
-    return symbols_[i].second;
-  if (i >= symbols_.size()) symbols_.resize(i + 1);
-  symbols_[i].first = text;
-  symbols_[i].second = UKernel::Symbol(text);
-  return symbols_[i].second;
+  if (i < symbols_.size()) {
+    if (symbols_[i].read() != text) symbols_[i] = UKernel::Symbol(text);
+    return symbols_[i];
+  }
+  symbols_.push_back(UKernel::Symbol(text));
+  return symbols_.back();
 }
 
 void FStructBuilder::buildPath(UKernel::Path& path, const char* clearText,

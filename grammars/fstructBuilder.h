@@ -130,10 +130,10 @@ class FStructBuilder {
   Toolbox::TextSet seenPaths_;
   // The path text of the open pairs: each feature followed by a blank.
   std::string pathText_;
-  // The symbol of the feature at each place, with its text: a feature is
-  // interned the first time a path needs it, and looked up again only
-  // when the text at its place changed.
-  std::vector<std::pair<std::string, UKernel::Symbol> > symbols_;
+  // The symbol of the feature at each place: a feature is interned the
+  // first time a path needs it, and looked up again only when the text at
+  // its place changed.
+  std::vector<UKernel::Symbol> symbols_;
 };
 
 }  // namespace ReaderSupport
