@@ -6,7 +6,7 @@
 
 #include "gen/gen.h"
 #include "kernel/eBlock.h"
-#include "readerInput.h"
+#include "textInput.h"
 #include "readers.h"
 
 using UKernel::Symbol;

@@ -7,7 +7,7 @@
 
 #include "fuzz_support.h"
 #include "kernel/lexicon.h"
-#include "readerInput.h"
+#include "textInput.h"
 #include "readers.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

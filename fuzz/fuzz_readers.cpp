@@ -21,7 +21,7 @@
 #include "kernel/grammar.h"
 #include "kernel/lexicon.h"
 #include "piece_buf.h"
-#include "readerInput.h"
+#include "textInput.h"
 #include "readers.h"
 
 namespace {

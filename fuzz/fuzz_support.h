@@ -30,7 +30,7 @@
 #include "LexiconParserTokenTypes.hpp"
 #include "TavrinLexer.hpp"
 #include "TavrinParserTokenTypes.hpp"
-#include "readerInput.h"
+#include "textInput.h"
 
 namespace fuzzsupport {
 

@@ -36,7 +36,6 @@ tokens {
     NOT; MULTIPLE; QPAREN; KEY; SL_COMMENT; ML_COMMENT; WS;
 }
 
-
 // A grammar file: one or more rules, then the end of the file.
 rules
     :   (   { beginRule(); }

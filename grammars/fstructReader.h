@@ -20,7 +20,7 @@
 #include "gen/gen.h"
 #include "kernel/fStruc.h"
 #include "kernel/value.h"
-#include "readerParser.h"
+#include "tokenReader.h"
 
 namespace ReaderSupport {
 

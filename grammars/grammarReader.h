@@ -25,7 +25,7 @@
 #include "kernel/grammar.h"
 #include "kernel/symbol.h"
 #include "kernel/value.h"
-#include "readerParser.h"
+#include "tokenReader.h"
 
 namespace ReaderSupport {
 

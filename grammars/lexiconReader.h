@@ -16,7 +16,7 @@
 #include "kernel/lexicon.h"
 #include "kernel/symbol.h"
 #include "kernel/value.h"
-#include "readerParser.h"
+#include "tokenReader.h"
 
 namespace ReaderSupport {
 

@@ -4,7 +4,7 @@
 // the line and column it counts and the errors it raises are the
 // runtime's own:
 //
-// - Over a TextInput (readerInput.h) it reads the held bytes directly;
+// - Over a TextInput (textInput.h) it reads the held bytes directly;
 //   over any other input buffer it goes through the runtime as usual.
 // - In the case-insensitive mode it compares characters lower-cased
 //   through a table made from tolower() once, instead of a call per look.
@@ -29,7 +29,7 @@
 
 #include <string>
 
-#include "readerInput.h"
+#include "textInput.h"
 #include "toolbox/pool.h"
 
 namespace ReaderSupport {

@@ -9,7 +9,7 @@
 
 #include "gen/gen.h"
 #include "kernel_text.h"
-#include "readerInput.h"
+#include "textInput.h"
 #include "reader_support.h"
 #include "readers.h"
 

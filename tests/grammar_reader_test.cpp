@@ -17,7 +17,7 @@
 #include "kernel/grammar.h"
 #include "kernel/lexicon.h"
 #include "kernel_text.h"
-#include "readerInput.h"
+#include "textInput.h"
 #include "readers.h"
 
 using namespace UKernel;

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "kernel/lexicon.h"
-#include "readerInput.h"
+#include "textInput.h"
 #include "readers.h"
 #include "reader_support.h"
 

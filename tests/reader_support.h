@@ -15,7 +15,7 @@
 #include <antlr/CharBuffer.hpp>
 
 #include "kernel/grammar.h"
-#include "readerInput.h"
+#include "textInput.h"
 #include "readers.h"
 
 namespace readertest {

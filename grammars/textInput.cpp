@@ -1,4 +1,4 @@
-#include "readerInput.h"
+#include "textInput.h"
 
 #include <algorithm>
 #include <cstring>

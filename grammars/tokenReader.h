@@ -16,8 +16,8 @@
 //   instead of exhausting the stack.
 //
 // The lexer must outlive the parser.
-#ifndef TAVRIN_GRAMMARS_READERPARSER_H
-#define TAVRIN_GRAMMARS_READERPARSER_H
+#ifndef TAVRIN_GRAMMARS_TOKENREADER_H
+#define TAVRIN_GRAMMARS_TOKENREADER_H
 
 #include <antlr/BitSet.hpp>
 #include <antlr/LLkParser.hpp>

@@ -17,8 +17,8 @@
 // stream that cannot be read, or fails part way, ends there: the same
 // input a lexer reading the stream itself would have seen. The stream
 // must outlive the TextInput.
-#ifndef TAVRIN_GRAMMARS_READERINPUT_H
-#define TAVRIN_GRAMMARS_READERINPUT_H
+#ifndef TAVRIN_GRAMMARS_TEXTINPUT_H
+#define TAVRIN_GRAMMARS_TEXTINPUT_H
 
 #include <antlr/InputBuffer.hpp>
 

@@ -1,4 +1,4 @@
-#include "readerParser.h"
+#include "tokenReader.h"
 
 namespace ReaderSupport {
 
