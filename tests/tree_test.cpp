@@ -3,7 +3,6 @@
 #include <list>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -559,8 +558,9 @@ TEST(TreeIsomorphism, OrderedAndUnorderedNodes) {
   EXPECT_FALSE(iso("1(2)", "1(2(3))"));
 }
 
-// Pooled objects: many at once, released in another order, and on two
-// threads; containers over the pool allocator.
+// Pooled objects: many at once, released in another order, then all of it
+// again over the objects the first round released; containers over the
+// pool allocator.
 namespace {
 struct Cell : Toolbox::Pooled<Cell> {
   explicit Cell(int v) : value(v) {}
@@ -586,9 +586,8 @@ TEST(Pool, ObjectsAndContainers) {
     ok = ok && l.size() == 666 && l.front() == 1 && l.back() == 998;
   };
   bool a = false, b = false;
-  std::thread t(work, 1000000, std::ref(b));
   work(0, a);
-  t.join();
+  work(1000000, b);
   EXPECT_TRUE(a);
   EXPECT_TRUE(b);
 }

@@ -3,50 +3,82 @@
 // the arrays of their indexes, and (through Pooled) the objects of other
 // classes that ask for it.
 //
-// Each size has its own free list per thread. Memory comes from blocks of
-// many objects that are never handed back to the system; an object freed
-// on one thread joins that thread's list. Under AddressSanitizer every
-// object is allocated and freed by the global operators instead, so that
-// the sanitizer still sees each one.
+// Each size has one free list. Memory comes from blocks of many objects
+// that are never handed back to the system. The rules that keep it safe:
+//
+// - One thread. The lists are plain statics without locks: the program
+//   runs on one thread (the server forks a process per request). Code
+//   that starts threads must keep pooled objects to one of them.
+// - An object goes back to the pool of the size it came from (the
+//   allocators and Pooled below see to it), and only once.
+// - Under AddressSanitizer the pools stay in use and the sanitizer still
+//   sees them: a free object is poisoned from its release until it is
+//   handed out again, and a poisoned gap follows every object, so a use
+//   after release or a write past an object's end is reported. The free
+//   list's link lives in the free object itself; the pool reads it only
+//   after unpoisoning the object. (Pooled objects that leak are not
+//   reported: their blocks stay reachable.)
+// - The blocks stay reachable through a chain, so that leak checkers do
+//   not report them; the chain's links are never poisoned.
 #ifndef TOOLBOX_POOL_H
 #define TOOLBOX_POOL_H
 
-#include <atomic>
 #include <cstddef>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
-#define TOOLBOX_POOL_BYPASS 1
+#define TOOLBOX_POOL_POISON 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define TOOLBOX_POOL_BYPASS 1
+#define TOOLBOX_POOL_POISON 1
 #endif
+#endif
+
+#ifdef TOOLBOX_POOL_POISON
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace Toolbox {
 
+// Marks memory the program must not touch (free objects, gaps) and
+// memory it may use again; nothing outside a sanitizer build.
+struct _PoolPoison {
+#ifdef TOOLBOX_POOL_POISON
+  static const std::size_t gap = alignof(std::max_align_t);
+  static void hide(void* p, std::size_t n) {
+    ASAN_POISON_MEMORY_REGION(p, n);
+  }
+  static void show(void* p, std::size_t n) {
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+  }
+#else
+  static const std::size_t gap = 0;
+  static void hide(void*, std::size_t) {}
+  static void show(void*, std::size_t) {}
+#endif
+};
+
 // The pools in use, so that a freshly forked child process can drop their
-// free lists at once (forgetFreeLists below).
+// free lists at once (forgetFreeLists below). Each pool brings its own
+// entry, so the registry has no limit to run past.
 class _PoolRegistry {
  public:
-  static void add(void (*forget)()) {
-    const std::size_t i = count().fetch_add(1);
-    if (i < capacity) entries()[i] = forget;
+  struct Entry {
+    void (*forget)();
+    Entry* next;
+  };
+  static void add(Entry& e) {
+    e.next = first();
+    first() = &e;
   }
   static void forgetAll() {
-    const std::size_t n = count().load();
-    for (std::size_t i = 0; i < n && i < capacity; ++i) entries()[i]();
+    for (Entry* e = first(); e; e = e->next) e->forget();
   }
 
  private:
-  static const std::size_t capacity = 64;
-  static std::atomic<std::size_t>& count() {
-    static std::atomic<std::size_t> n(0);
-    return n;
-  }
-  static void (**entries())() {
-    static void (*forget[capacity])() = {};
-    return forget;
+  static Entry*& first() {
+    static Entry* e = nullptr;
+    return e;
   }
 };
 
@@ -55,25 +87,17 @@ template <std::size_t Size>
 class _FixedPool {
  public:
   static void* allocate() {
-#ifdef TOOLBOX_POOL_BYPASS
-    return ::operator new(Size);
-#else
-    Free*& head = freeList();
     Free* f = head;
     if (!f) f = refill();
+    _PoolPoison::show(f, Size);
     head = f->next;
     return f;
-#endif
   }
   static void release(void* p) {
-#ifdef TOOLBOX_POOL_BYPASS
-    ::operator delete(p);
-#else
     Free* f = static_cast<Free*>(p);
-    Free*& head = freeList();
     f->next = head;
     head = f;
-#endif
+    _PoolPoison::hide(f, Size);
   }
 
  private:
@@ -81,48 +105,48 @@ class _FixedPool {
     Free* next;
   };
   static_assert(Size >= sizeof(Free), "pooled objects hold a link");
-  static const std::size_t perBlock = 4096 / Size < 16 ? 16 : 4096 / Size;
+  // Objects lie this far apart: the size, and the poisoned gap.
+  static const std::size_t stride = Size + _PoolPoison::gap;
+  static const std::size_t perBlock =
+      4096 / stride < 16 ? 16 : 4096 / stride;
 
-  // A raw pointer: it stays usable while static objects are destroyed.
-  static Free*& freeList() {
-    static thread_local Free* head = nullptr;
-    return head;
-  }
-  // The blocks stay reachable through a chain of their first objects'
-  // room (each block gives up one object to hold the link).
-  static std::atomic<void*>& blocks() {
-    static std::atomic<void*> b(nullptr);
-    return b;
-  }
-  // The calling thread's free list is dropped; its objects stay where they
-  // are, unused.
-  static void forget() { freeList() = nullptr; }
+  // Raw pointers with constant initialisers: the pool stays usable while
+  // static objects are destroyed.
+  static inline Free* head = nullptr;
+  // The newest block; each block's first object holds the link to the one
+  // before (that object is never handed out).
+  static inline void* blocks = nullptr;
+
+  // The free list is dropped; its objects stay where they are, unused
+  // (and, under the sanitizer, poisoned).
+  static void forget() { head = nullptr; }
+  static inline _PoolRegistry::Entry entry = {&forget, nullptr};
 
   static Free* refill() {
-    static const bool registered = (_PoolRegistry::add(&forget), true);
-    (void)registered;
-    char* block = static_cast<char*>(::operator new(Size * perBlock));
-    void* old = blocks().load(std::memory_order_relaxed);
-    do {
-      *reinterpret_cast<void**>(block) = old;
-    } while (!blocks().compare_exchange_weak(old, block,
-                                             std::memory_order_relaxed));
+    if (!blocks) _PoolRegistry::add(entry);
+    char* block = static_cast<char*>(::operator new(stride * perBlock));
+    *reinterpret_cast<void**>(block) = blocks;
+    blocks = block;
     Free* first = nullptr;
     for (std::size_t i = perBlock - 1; i >= 1; --i) {
-      Free* f = reinterpret_cast<Free*>(block + i * Size);
+      Free* f = reinterpret_cast<Free*>(block + i * stride);
       f->next = first;
       first = f;
     }
-    freeList() = first;
+    // The link to the block before stays unpoisoned: the leak checker
+    // follows no pointer it finds in poisoned memory.
+    _PoolPoison::hide(block + sizeof(void*),
+                      stride * perBlock - sizeof(void*));
+    head = first;
     return first;
   }
 };
 
-// Drops the calling thread's free lists of every pool: later objects come
-// from new blocks. For a process just forked from a long-lived one (a
-// server's child), so that it writes its objects to fresh memory instead
-// of the scattered free objects whose pages it shares with its parent.
-// The objects on the dropped lists are never used again by this process.
+// Drops the free lists of every pool: later objects come from new blocks.
+// For a process just forked from a long-lived one (a server's child), so
+// that it writes its objects to fresh memory instead of the scattered
+// free objects whose pages it shares with its parent. The objects on the
+// dropped lists are never used again by this process.
 inline void forgetFreeLists() { _PoolRegistry::forgetAll(); }
 
 // The pool for objects of `bytes` bytes: sizes rounded up to the
