@@ -4,14 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #ifdef TAVRIN_WITH_MIMALLOC
 #include <mimalloc.h>
 #endif
 
-#include "toolbox/pool.h"
-#include "toolbox/tokenDict.h"
+#include "kernel/memory.h"
 
 // Linux 6.1 and later: collapse a range into huge pages now.
 #ifndef MADV_COLLAPSE
@@ -57,7 +55,7 @@ void collapseAnonymousMemory() {
 }  // namespace
 
 void settleServerMemory() {
-  Toolbox::TokenID<std::string>::dict().reserve(symbolRoom);
+  UKernel::reserveSymbolRoom(symbolRoom);
   collapseAnonymousMemory();
 }
 
@@ -68,5 +66,5 @@ void useChildMemory() {
 #endif
   // The pools start new blocks, from that heap, instead of reusing the
   // server's freed objects.
-  Toolbox::forgetFreeLists();
+  UKernel::dropFreeLists();
 }
