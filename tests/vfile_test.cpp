@@ -74,6 +74,22 @@ TEST(TokenDict, TextsThatBeginAlike) {
   EXPECT_EQ(d.size(), static_cast<int>(texts.size()));
 }
 
+// A text stays where it was stored while many more are added: references
+// from text() are held across interning (a symbol's read() text, say).
+TEST(TokenDict, TextsStayWhereTheyAre) {
+  TokenDict<std::string> d;
+  std::vector<const std::string*> held;
+  for (int i = 0; i < 20000; ++i) {
+    const int id = d.addToken("TEXT-" + std::to_string(i));
+    if (i % 997 == 0) held.push_back(&d.text(id));
+  }
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    const int id = static_cast<int>(k) * 997;
+    EXPECT_EQ(&d.text(id), held[k]) << id;
+    EXPECT_EQ(*held[k], "TEXT-" + std::to_string(id));
+  }
+}
+
 // A set emptied and filled again knows only its new texts, after a small
 // filling as after one large enough to be dropped whole.
 TEST(TextSet, FilledAgainAfterEmptying) {

@@ -2,17 +2,20 @@
 // back. Ids are given in the order in which texts are first interned and a
 // text is never removed.
 //
-// The ordered text index owns the texts. Texts are looked up far more
-// often than they are added (every word a reader meets is interned), so a
-// hash index of ids (textIds.h) answers the look-ups; it compares with the
-// texts of the ordered index, whose entries never move.
+// An append-only store owns the texts: a deque, so that a text never
+// moves once stored and the references text() hands out, and the id
+// table's pointers, stay valid while texts are added. Texts are looked up
+// far more often than they are added (every word a reader meets is
+// interned), so a hash index of ids (textIds.h) answers the look-ups,
+// comparing with the stored texts.
 #ifndef TOOLBOX_TOKENDICT_H
 #define TOOLBOX_TOKENDICT_H
 
 #include <cstdint>
 #include <cstring>
-#include <map>
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "textIds.h"
@@ -23,19 +26,14 @@ namespace Toolbox {
 template <class Text>
 class TokenDict : public VFObject {
  public:
-  // The text index, ordered by the texts' byte-wise order. Its entries
-  // never move, so the id table points at their texts.
-  typedef std::map<Text, std::int32_t> TextIndex;
-
   TokenDict() : count(0) {}
 
   // The text's id; a new text gets the next id.
   int addToken(const Text& text) {
     const std::int32_t known = lookUp.find(text, textOf());
     if (known >= 0) return known;
-    std::pair<typename TextIndex::iterator, bool> r =
-        textIndex.insert(typename TextIndex::value_type(text, count));
-    idTable.push_back(&r.first->first);
+    texts.push_back(text);
+    idTable.push_back(&texts.back());
     lookUp.add(count, textOf());
     return count++;
   }
@@ -63,7 +61,7 @@ class TokenDict : public VFObject {
   // records before it are kept.
   void readFromVFile(VFile& f) override {
     lookUp.clear();
-    textIndex.clear();
+    texts.clear();
     idTable.clear();
     count = 0;
     std::int32_t n = 0;
@@ -78,11 +76,16 @@ class TokenDict : public VFObject {
       }
       Text t = buf ? Text(buf) : Text();
       delete[] buf;
-      std::pair<typename TextIndex::iterator, bool> r =
-          textIndex.insert(typename TextIndex::value_type(t, i));
-      idTable.push_back(&r.first->first);
-      // A text read twice keeps the id of its first record.
-      if (r.second) lookUp.add(i, textOf());
+      // A text read twice keeps the id of its first record; the later
+      // ids share its stored text.
+      const std::int32_t known = lookUp.find(t, textOf());
+      if (known >= 0) {
+        idTable.push_back(idTable[known]);
+      } else {
+        texts.push_back(std::move(t));
+        idTable.push_back(&texts.back());
+        lookUp.add(i, textOf());
+      }
       ++count;
     }
   }
@@ -94,7 +97,7 @@ class TokenDict : public VFObject {
   };
   TextOf textOf() const { return TextOf{this}; }
 
-  TextIndex textIndex;
+  std::deque<Text> texts;  // in the order stored; only ever appended to
   TextIds<Text> lookUp;
   std::vector<const Text*> idTable;
   std::int32_t count;
