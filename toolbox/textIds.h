@@ -8,9 +8,14 @@
 // text; the texts must stay where they are while the index refers to them.
 // Growing the table rewrites it whole, so a caller that must not write to
 // it later (a forked child, say) can make room ahead with reserve().
+//
+// The table is never more than half full: a probe then always meets a
+// free slot and stops. Debug builds check that load, and that an id
+// entered is not in the index already.
 #ifndef TOOLBOX_TEXTIDS_H
 #define TOOLBOX_TEXTIDS_H
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -40,9 +45,11 @@ class TextIds {
   // Enters an id whose text is not in the index yet.
   template <class TextOf>
   void add(std::int32_t id, const TextOf& textOf) {
+    assert(find(View(textOf(id)), textOf) < 0 && "text entered twice");
     reserve(used + 1, textOf);
     place(id, View(textOf(id)));
     ++used;
+    assert(2 * used <= slots.size() && "index more than half full");
   }
 
   // Room for n ids without growing.

@@ -10,10 +10,15 @@
 //
 // Edits that replace, promote or re-key a node hand the node now standing in
 // its place back through the position iterator the caller passed.
+//
+// A value changed in place, through an iterator, must be re-keyed
+// (reindex) before its parent's index is searched again: the searches
+// rely on the index's key order, which debug builds check.
 #ifndef TOOLBOX_TREE_H
 #define TOOLBOX_TREE_H
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -110,8 +115,13 @@ class _TreeNode : public Pooled<_TreeNode<T, Cmp> > {
   // Enters c again under its current value, which may have been changed
   // since c entered the index.
   void reindex(Node* c) {
+    // c's entry may stand out of order now, so the whole index is scanned;
+    // c must be in it.
     typename _DMap::iterator it = index.begin();
-    while (it->second != c) ++it;
+    for (;; ++it) {
+      assert(it != index.end() && "reindex: not a child of this node");
+      if (it->second == c) break;
+    }
     index.erase(it);
     enter(c);
   }
@@ -198,11 +208,19 @@ class _TreeNode : public Pooled<_TreeNode<T, Cmp> > {
     }
   };
   // The index entry of child c, among the entries of its key.
+  // The index must be in key order with c filed under its current value
+  // (a value changed in place is reindexed first): otherwise the search
+  // lands elsewhere and the scan runs off the end.
   typename _DMap::iterator positionOf(Node* c) {
+    assert(std::is_sorted(index.begin(), index.end(), EntryOrder()) &&
+           "child index out of key order");
     typename _DMap::iterator it =
         std::lower_bound(index.begin(), index.end(), c->value, KeyBefore());
-    while (it->second != c) ++it;
-    return it;
+    for (;; ++it) {
+      assert(it != index.end() && !Cmp()(c->value, *it->first) &&
+             "child not filed under its key");
+      if (it->second == c) return it;
+    }
   }
 };
 
