@@ -14,7 +14,9 @@
 //   the scanner keeps its recent tokens on a ring, and a token on the ring
 //   whose reference count shows no other holder is reset and handed out
 //   again instead of a new one. New tokens come from a free list
-//   (ReaderToken) instead of the heap.
+//   (ReaderToken) instead of the heap. Only RefToken holders are counted,
+//   so nothing may keep a raw Token* of the readers past the RefToken it
+//   came from (see makeToken); debug builds check the ring's counts.
 //
 // The scanner does not own a TextInput passed by reference; it must stay
 // alive as long as the lexer.
