@@ -6,7 +6,7 @@
 
 header "pre_include_hpp" {
 #include "fstructReader.h"
-#include "readerScanner.h"
+#include "scanner.h"
 #include "readerSupport.h"
 }
 

@@ -8,7 +8,7 @@
 
 header "pre_include_hpp" {
 #include "lexiconReader.h"
-#include "readerScanner.h"
+#include "scanner.h"
 #include "readerSupport.h"
 }
 

@@ -7,7 +7,7 @@
 
 header "pre_include_hpp" {
 #include "grammarReader.h"
-#include "readerScanner.h"
+#include "scanner.h"
 #include "readerSupport.h"
 }
 

@@ -5,7 +5,7 @@
 //
 // TextInput is an input buffer of the ANTLR runtime, so every lexer takes
 // it through its InputBuffer constructor; the readers' scanner
-// (readerScanner.h) recognises it and reads its bytes directly.
+// (scanner.h) recognises it and reads its bytes directly.
 //
 // Bytes are handed out as the codes 0 to 255; past the last byte every
 // look-ahead gives the end-of-input value, as a stream at its end does. A

@@ -1,4 +1,4 @@
-#include "readerScanner.h"
+#include "scanner.h"
 
 #include <cassert>
 #include <cctype>

@@ -20,8 +20,8 @@
 //
 // The scanner does not own a TextInput passed by reference; it must stay
 // alive as long as the lexer.
-#ifndef TAVRIN_GRAMMARS_READERSCANNER_H
-#define TAVRIN_GRAMMARS_READERSCANNER_H
+#ifndef TAVRIN_GRAMMARS_SCANNER_H
+#define TAVRIN_GRAMMARS_SCANNER_H
 
 #include <antlr/BitSet.hpp>
 #include <antlr/CharScanner.hpp>
