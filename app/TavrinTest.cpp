@@ -76,7 +76,9 @@ int main(int argc, char** argv) {
     app.runServer(port);
   } else if (batch) {
     std::cout << "Processing f-structures in " << input << std::endl;
-    if (!app.runBatch(input, output, batchTracing)) return 1;
+    bool written = app.runBatch(input, output, batchTracing);
+    // A file that could not be read fails the batch run as well.
+    if (!written || app.openFailed) return 1;
   }
   return 0;
 }

@@ -1,6 +1,11 @@
 #include "app/tavrin.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -30,7 +35,33 @@ void reportLexicalError(const ReaderSupport::Reading& reading) {
 
 void Tavrin::setGrammarLoadDebug(bool on) { loadDebug = on; }
 
+namespace {
+
+// Why a file cannot be read, as an errno value, or 0 when it can. A
+// directory opens as a stream but reads as nothing, so it counts as
+// unreadable. Nothing is opened: the readers open the file themselves,
+// and a pipe must not be opened twice.
+int unreadable(const std::string& file) {
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (access(file.c_str(), R_OK) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
+bool Tavrin::canRead(const std::string& file, const char* kind) {
+  int reason = unreadable(file);
+  if (reason == 0) return true;
+  std::cerr << "Cannot open the " << kind << " file " << file << ": "
+            << std::strerror(reason) << std::endl;
+  openFailed = true;
+  return false;
+}
+
 bool Tavrin::loadGrammarFile(std::string file) {
+  if (!canRead(file, "grammar")) return true;
   std::ifstream stream(file.c_str());
   ReaderSupport::TextInput in(stream);
   reportLexicalError(ReaderSupport::readGrammar(in, *grammar, loadDebug));
@@ -38,6 +69,7 @@ bool Tavrin::loadGrammarFile(std::string file) {
 }
 
 bool Tavrin::loadLexiconFile(std::string file, Symbol language) {
+  if (!canRead(file, "lexicon")) return true;
   std::ifstream stream(file.c_str());
   ReaderSupport::TextInput in(stream);
   reportLexicalError(ReaderSupport::readLexicon(
@@ -63,6 +95,7 @@ std::string upper(std::string s) {
 }  // namespace
 
 void Tavrin::initFromFile(std::string file) {
+  if (!canRead(file, "initialisation")) return;
   std::ifstream in(file.c_str());
   static const char* const keywords[] = {"genlang", "loadlex", "compgra", "load",
                                          "testgra", "tracing", "mode"};
@@ -162,6 +195,7 @@ int Tavrin::generateFromFStructureFile(std::string file,
                                        std::vector<std::string>& sentences,
                                        std::string tracingArg) {
   if (loadDebug) std::cout << "Attempting Generation on file " << file << "\n";
+  if (!canRead(file, "f-structure")) return 0;
   std::ifstream stream(file.c_str());
   ReaderSupport::TextInput in(stream);
   return withReader(in, sentences, [&](ReaderSupport::Generation& settings) {

@@ -28,7 +28,8 @@ class Tavrin {
 
   void setGrammarLoadDebug(bool on);
   // Loading reports success in any case; errors of the readers are
-  // written to standard error.
+  // written to standard error. A file that cannot be read is named there
+  // instead, and its reader is not run.
   bool loadGrammarFile(std::string file);
   bool loadLexiconFile(std::string file, UKernel::Symbol language);
   void initFromFile(std::string file);
@@ -63,8 +64,14 @@ class Tavrin {
   std::string mode;
   std::string language;
   bool loadDebug;
+  // Set once a file the run was asked to read could not be opened; batch
+  // mode then ends with status 1.
+  bool openFailed = false;
 
  private:
+  // True when file can be read; otherwise writes "Cannot open the KIND
+  // file FILE: REASON" on standard error and sets openFailed.
+  bool canRead(const std::string& file, const char* kind);
   // Makes a fresh generator, lets configure write the driver's messages
   // and choose how to generate, and reads (and generates from) every
   // f-structure of the input; returns the number of sentences added.

@@ -325,21 +325,22 @@ inline int freePort() {
   return port;
 }
 
-// A server process started in the background; its standard output goes
-// to a file in dir.
+// A server process started in the background; its standard output and
+// standard error go to files in dir.
 struct Server {
   pid_t pid = -1;
   int port = 0;
-  std::string outPath;
+  std::string outPath, errPath;
   Server(const std::vector<std::string>& args, const std::string& dir) {
     port = freePort();
     outPath = dir + "/server.out";
+    errPath = dir + "/server.err";
     pid = fork();
     if (pid == 0) {
       int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
-      int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 2);
+      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(err, 2);
       if (chdir(dir.c_str()) != 0) _exit(126);
       std::vector<std::string> all(args);
       all.push_back("-sp");
@@ -354,6 +355,7 @@ struct Server {
     }
   }
   std::string output() const { return readFile(outPath); }
+  std::string errors() const { return readFile(errPath); }
   ~Server() {
     if (pid > 0) {
       kill(pid, SIGKILL);

@@ -118,7 +118,8 @@ TEST(InitFile, KeywordsCommentsAndSuffixes) {
   std::string d2 = project("suffix", "genlang ENG\nloadlex test.lex\n");
   r = run({"-f", "test.ini"}, "", d2);
   EXPECT_EQ(r.out, "Setting generation langauge to ENG\nLoading test.lex.lex\n");
-  EXPECT_EQ(r.err, "line 1:1: unexpected end of file\n");
+  EXPECT_EQ(r.err,
+            "Cannot open the lexicon file test.lex.lex: No such file or directory\n");
 }
 
 // A pair of a quoted f-structure whose feature is missing stores nothing;
@@ -217,10 +218,75 @@ TEST(Batch, SucceedingAndFailingFStructures) {
   writeFile(d + "/out.txt", "old\n");
   r = run({"-f", "test.ini", "-if", "none.fs", "-of", "out.txt"}, "", d);
   EXPECT_EQ(readFile(d + "/out.txt"), "");
-  // A file that cannot be read is empty input.
+  // A file that cannot be read is named, and fails the run.
   r = run({"-f", "test.ini", "-if", "missing.fs", "-of", "out.txt"}, "", d);
-  EXPECT_EQ(r.err, "line 1:1: unexpected end of file\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Cannot open the f-structure file missing.fs: No such file or directory\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+// A file that cannot be opened is named with the reason, its reader is
+// not run, and the run goes on; batch mode then ends with status 1. The
+// output file is written all the same.
+TEST(Batch, FilesThatCannotBeOpenedAreNamed) {
+  const std::string generating =
+      "Setting tracing to off\n"
+      "Setting mode to fork\n"
+      "Setting debug to 0\n"
+      "Starting fstruct processing\n";
+  struct Case {
+    const char* what;
+    std::string ini;  // test.ini
+    std::string init, input;  // the -f and -if arguments
+    std::string out, err, written;
+  };
+  const Case cases[] = {
+      {"a missing initialisation file ends as if read to its end", "", "nothere.ini",
+       "in.fs", "Processing f-structures in in.fs\n" + generating,
+       "Cannot open the initialisation file nothere.ini: No such file or directory\n", ""},
+      {"an initialisation file that is a directory", "", "dir", "in.fs",
+       "Processing f-structures in in.fs\n" + generating,
+       "Cannot open the initialisation file dir: Is a directory\n", ""},
+      {"a missing grammar file; the next one loads",
+       "genlang ENG\nloadlex test\nload missing\nload test\n", "test.ini", "in.fs",
+       "Setting generation langauge to ENG\nLoading test.lex\nLoading missing.gra\n"
+       "Loading test.gra\nProcessing f-structures in in.fs\n" + generating,
+       "Cannot open the grammar file missing.gra: No such file or directory\n",
+       "the dog barks\n"},
+      {"a grammar file that is a directory", "genlang ENG\nloadlex test\ncompgra dir\nload test\n",
+       "test.ini", "in.fs",
+       "Setting generation langauge to ENG\nLoading test.lex\nLoading dir.gra\n"
+       "Loading test.gra\nProcessing f-structures in in.fs\n" + generating,
+       "Cannot open the grammar file dir.gra: Is a directory\n", "the dog barks\n"},
+      {"a lexicon file named with its suffix gets another one",
+       "genlang ENG\nloadlex test.lex\nloadlex test\nload test\n", "test.ini", "in.fs",
+       "Setting generation langauge to ENG\nLoading test.lex.lex\nLoading test.lex\n"
+       "Loading test.gra\nProcessing f-structures in in.fs\n" + generating,
+       "Cannot open the lexicon file test.lex.lex: No such file or directory\n",
+       "the dog barks\n"},
+      {"a missing f-structure file: no reader, no settings, an empty output file",
+       "genlang ENG\nloadlex test\nload test\n", "test.ini", "missing.fs",
+       "Setting generation langauge to ENG\nLoading test.lex\nLoading test.gra\n"
+       "Processing f-structures in missing.fs\n",
+       "Cannot open the f-structure file missing.fs: No such file or directory\n", ""},
+      {"an f-structure file that is a directory", "genlang ENG\nloadlex test\nload test\n",
+       "test.ini", "dir",
+       "Setting generation langauge to ENG\nLoading test.lex\nLoading test.gra\n"
+       "Processing f-structures in dir\n",
+       "Cannot open the f-structure file dir: Is a directory\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string d = project("unopened", c.ini);
+    mkdir((d + "/dir").c_str(), 0700);
+    mkdir((d + "/dir.gra").c_str(), 0700);
+    writeFile(d + "/in.fs", kDogBarks);
+    writeFile(d + "/out.txt", "old\n");
+    e2e::Result r = run({"-f", c.init, "-if", c.input, "-of", "out.txt"}, "", d);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(readFile(d + "/out.txt"), c.written);
+  }
 }
 
 // A pair whose feature is missing is reported and dropped: the structure
@@ -405,6 +471,36 @@ TEST(Interactive, LoadLookUpAndGenerate) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.err, "");
+}
+
+// Files that cannot be opened are named; the loop goes on and the status
+// stays 0.
+TEST(Interactive, FilesThatCannotBeOpenedAreNamed) {
+  std::string d = project("iunopened");
+  e2e::Result r = run({"-f", "test.ini", "-i"},
+                      "loadlex nothere\ncompgra nothere\ngeneratef nothere.fs\n"
+                      "generate ((pred barks) (tense pres) (subj ((pred dog))))\nq\n",
+                      d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "Cannot open the lexicon file nothere.lex: No such file or directory\n"
+            "Cannot open the grammar file nothere.gra: No such file or directory\n"
+            "Cannot open the f-structure file nothere.fs: No such file or directory\n");
+  // generatef writes nothing else; the grammar loaded before still works.
+  EXPECT_EQ(r.out.substr(0, r.out.find("> > ") + 4),
+            "Setting generation langauge to ENG\n"
+            "Loading test.lex\n"
+            "Loading test.gra\n"
+            "> Loading nothere.lex\n"
+            "> Loading nothere.gra\n"
+            "> > ")
+      << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - 16), "the dog barks\n> ");
+  // An initialisation file that cannot be opened.
+  r = run({"-f", "nothere.ini", "-i"}, "q\n", d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "> ");
+  EXPECT_EQ(r.err, "Cannot open the initialisation file nothere.ini: No such file or directory\n");
 }
 
 TEST(Interactive, LoadlexWithoutALanguage) {

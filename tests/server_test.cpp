@@ -136,6 +136,16 @@ TEST(Server, ConcurrentClients) {
   EXPECT_TRUE(noZombiesLeft(s.pid));
 }
 
+// A file that cannot be opened is named; the server starts all the same
+// with what could be loaded.
+TEST(Server, FilesThatCannotBeOpenedAreNamed) {
+  std::string d =
+      e2e::project("sunopened", "genlang ENG\nloadlex test\nload nothere\nload test\n");
+  e2e::Server s({"-f", "test.ini"}, d);
+  EXPECT_EQ(request(s.port, {"genf\t" + kDogBarks + "\n"}), "res\tthe dog barks\n");
+  EXPECT_EQ(s.errors(), "Cannot open the grammar file nothere.gra: No such file or directory\n");
+}
+
 TEST(Server, SetupFailure) {
   // A port someone else listens on cannot be bound.
   int fd = socket(AF_INET, SOCK_STREAM, 0);
