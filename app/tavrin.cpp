@@ -49,6 +49,21 @@ int unreadable(const std::string& file) {
   return 0;
 }
 
+// Why output cannot be written, as an errno value, or 0 when it can. It
+// neither creates, opens nor empties the file: it asks about the file
+// when it exists, else about the folder it would be made in.
+int unwritable(const std::string& file) {
+  struct stat st;
+  if (stat(file.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    return access(file.c_str(), W_OK) == 0 ? 0 : errno;
+  }
+  if (errno != ENOENT) return errno;
+  std::string::size_type slash = file.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+  return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 bool Tavrin::canRead(const std::string& file, const char* kind) {
@@ -214,17 +229,37 @@ int Tavrin::generateFromFStructureFile(std::string file,
 
 bool Tavrin::runBatch(std::string input, std::string output,
                       std::string tracingArg) {
+  // Both names are checked before anything is generated, so that a
+  // mistyped name does not cost the whole run.
+  bool ready = true;
+  if (output.empty()) {
+    std::cerr << "No output file given (-of)" << std::endl;
+    ready = false;
+  } else if (int reason = unwritable(output)) {
+    std::cerr << "Cannot open the output file " << output << ": "
+              << std::strerror(reason) << std::endl;
+    ready = false;
+  }
+  if (input.empty()) {
+    std::cerr << "No f-structure file given (-if)" << std::endl;
+    ready = false;
+  }
+  if (!ready) return false;
+
   std::vector<std::string> sentences;
   generateFromFStructureFile(input, sentences, tracingArg);
+  errno = 0;
   std::ofstream out(output.c_str(), std::ios::out | std::ios::trunc);
   if (!out) {
-    std::cerr << "Cannot open the output file " << output << std::endl;
+    std::cerr << "Cannot open the output file " << output << ": "
+              << std::strerror(errno) << std::endl;
     return false;
   }
   for (const std::string& s : sentences) out << s << std::endl;
   out.close();
   if (!out) {
-    std::cerr << "Cannot write the output file " << output << std::endl;
+    std::cerr << "Cannot write the output file " << output << ": "
+              << std::strerror(errno) << std::endl;
     return false;
   }
   return true;

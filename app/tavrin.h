@@ -47,8 +47,9 @@ class Tavrin {
                                  std::vector<std::string>& sentences,
                                  std::string tracing);
 
-  // Batch mode; false (after a message on standard error) when the output
-  // file cannot be written.
+  // Batch mode; false (after a message on standard error) when a file
+  // name is missing or the output file cannot be written. Both names are
+  // checked before anything is generated.
   bool runBatch(std::string input, std::string output, std::string tracing);
   // The interactive command loop on standard input. The streams can be
   // replaced for tests.

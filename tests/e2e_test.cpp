@@ -343,7 +343,94 @@ TEST(Batch, OutputFileThatCannotBeWritten) {
   e2e::Result r = run(
       {"-f", "test.ini", "-if", "in.fs", "-of", "no/such/dir/out.txt"}, "", d);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Cannot open the output file no/such/dir/out.txt\n");
+  EXPECT_EQ(r.err,
+            "Cannot open the output file no/such/dir/out.txt: No such file or directory\n");
+}
+
+// Before anything is generated, batch mode checks that it has both file
+// names and that the output file can be written, without creating,
+// opening or emptying it.
+TEST(Batch, FileNamesAreCheckedBeforeGenerating) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // after -f test.ini
+    std::string processing;         // the name in "Processing f-structures in"
+    std::string err;
+  };
+  const Case cases[] = {
+      {"no output file", {"-if", "in.fs"}, "in.fs", "No output file given (-of)\n"},
+      {"an output file in a missing folder", {"-if", "in.fs", "-of", "no/such/new.txt"},
+       "in.fs", "Cannot open the output file no/such/new.txt: No such file or directory\n"},
+      {"an output file that is a folder", {"-if", "in.fs", "-of", "dir"}, "in.fs",
+       "Cannot open the output file dir: Is a directory\n"},
+      {"an output file under a file", {"-if", "in.fs", "-of", "in.fs/new.txt"}, "in.fs",
+       "Cannot open the output file in.fs/new.txt: Not a directory\n"},
+      {"no f-structure file", {"-of", "out.txt"}, "", "No f-structure file given (-if)\n"},
+      {"a new output file, no f-structure file", {"-of", "new.txt", "-if"}, "",
+       "No f-structure file given (-if)\n"},
+      {"neither file", {"-if"}, "",
+       "No output file given (-of)\nNo f-structure file given (-if)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string d = project("checkfirst");
+    mkdir((d + "/dir").c_str(), 0700);
+    writeFile(d + "/in.fs", kDogBarks);
+    writeFile(d + "/out.txt", "old\n");
+    std::vector<std::string> args = {"-f", "test.ini"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    e2e::Result r = run(args, "", d);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "Setting generation langauge to ENG\n"
+              "Loading test.lex\n"
+              "Loading test.gra\n"
+              "Processing f-structures in " + c.processing + "\n");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(readFile(d + "/out.txt"), "old\n");
+    struct stat st;
+    EXPECT_NE(stat((d + "/new.txt").c_str(), &st), 0);
+  }
+}
+
+// An output file that passes the first check and still cannot be opened
+// or written at the end of the run is named with the reason.
+TEST(Batch, OutputFileThatFailsAfterGenerating) {
+  std::string d = project("failslate");
+  writeFile(d + "/in.fs", kDogBarks);
+  // A socket file can be written to by permission but not opened.
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a;
+  std::memset(&a, 0, sizeof a);
+  a.sun_family = AF_UNIX;
+  std::string sock = d + "/sock";
+  ASSERT_LT(sock.size(), sizeof a.sun_path);
+  std::strcpy(a.sun_path, sock.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  close(fd);
+  struct Case {
+    std::string output, err;
+  };
+  const Case cases[] = {
+      {"sock", "Cannot open the output file sock: No such device or address\n"},
+      {"/dev/full", "Cannot write the output file /dev/full: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    e2e::Result r = run({"-f", "test.ini", "-if", "in.fs", "-of", c.output}, "", d);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    // The sentences were generated.
+    EXPECT_EQ(r.out,
+              "Setting generation langauge to ENG\n"
+              "Loading test.lex\n"
+              "Loading test.gra\n"
+              "Processing f-structures in in.fs\n"
+              "Setting tracing to off\n"
+              "Setting mode to fork\n"
+              "Setting debug to 0\n"
+              "Starting fstruct processing\n");
+  }
 }
 
 TEST(Batch, TracingWord) {
