@@ -445,6 +445,36 @@ TEST(Batch, TracingWord) {
   EXPECT_EQ(readFile(d + "/out.txt"), "the dog barks\n");
 }
 
+// The bundled example run as the README shows it, from the project's root.
+// A word missing from the lexicon, or no word at all, generates nothing.
+TEST(Examples, EnglishGrammar) {
+  const std::string root = TAVRIN_TEST_DATA "/../..";
+  std::string d = e2e::tempDir("examples");
+  e2e::Result r = run({"-f", "examples/english.ini", "-if", "examples/sentences.fs", "-of",
+                       d + "/sentences.txt"},
+                      "", root);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(d + "/sentences.txt"),
+            "the dog barks\n"
+            "some birds slept\n"
+            "the sheep sing\n"
+            "a dog barked\n"
+            "some birds sing\n");
+  writeFile(d + "/unknown.fs",
+            "((pred bark) (tense pres) (subj ((pred cow) (def yes) (agr ((num sg))))))\n"
+            "((pred moo) (tense pres) (subj ((pred dog) (def yes) (agr ((num sg))))))\n"
+            "((pred moo) (tense past) (subj ((pred dog) (def yes) (agr ((num sg))))))\n"
+            "((pred moo) (tense pres) (subj ((pred dog) (def yes) (agr ((num pl))))))\n"
+            "((pred bark) (tense past) (subj ((def yes) (agr ((num sg))))))\n"
+            "((pred sing) (tense past) (subj ((pred bird) (def yes) (agr ((num pl))))))\n");
+  r = run({"-f", "examples/english.ini", "-if", d + "/unknown.fs", "-of", d + "/unknown.txt"},
+          "", root);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(d + "/unknown.txt"), "the birds sang\n");
+}
+
 // A lexical error ends the reading of a grammar file, but every equation
 // completed before it stays with its rule, however close the error follows.
 TEST(GrammarFile, EquationsBeforeALexicalErrorStay) {

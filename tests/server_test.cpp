@@ -146,6 +146,22 @@ TEST(Server, FilesThatCannotBeOpenedAreNamed) {
   EXPECT_EQ(s.errors(), "Cannot open the grammar file nothere.gra: No such file or directory\n");
 }
 
+// The bundled example's files serve requests.
+TEST(Server, EnglishExample) {
+  const std::string examples = TAVRIN_TEST_DATA "/../../examples/english";
+  std::string d = e2e::tempDir("sexample");
+  writeFile(d + "/english.ini",
+            "genlang ENG\nloadlex " + examples + "\nload " + examples + "\n");
+  e2e::Server s({"-f", "english.ini"}, d);
+  EXPECT_EQ(request(s.port, {"genf\t((pred bark) (tense pres) (subj ((pred dog) (def yes)"
+                             " (agr ((num sg))))))\n"}),
+            "res\tthe dog barks\n");
+  EXPECT_EQ(request(s.port, {"genf\t((pred bark) (tense pres) (subj ((pred cow) (def yes)"
+                             " (agr ((num sg))))))\n"}),
+            "err\tNothing generated.\n");
+  EXPECT_EQ(s.errors(), "");
+}
+
 TEST(Server, SetupFailure) {
   // A port someone else listens on cannot be bound.
   int fd = socket(AF_INET, SOCK_STREAM, 0);
