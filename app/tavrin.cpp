@@ -1,14 +1,12 @@
 #include "app/tavrin.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 
+#include "app/fileAccess.h"
 #include "gen/gen.h"
 #include "kernel/eBlock.h"
 #include "textInput.h"
@@ -34,37 +32,6 @@ void reportLexicalError(const ReaderSupport::Reading& reading) {
 }  // namespace
 
 void Tavrin::setGrammarLoadDebug(bool on) { loadDebug = on; }
-
-namespace {
-
-// Why a file cannot be read, as an errno value, or 0 when it can. A
-// directory opens as a stream but reads as nothing, so it counts as
-// unreadable. Nothing is opened: the readers open the file themselves,
-// and a pipe must not be opened twice.
-int unreadable(const std::string& file) {
-  struct stat st;
-  if (stat(file.c_str(), &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return EISDIR;
-  if (access(file.c_str(), R_OK) != 0) return errno;
-  return 0;
-}
-
-// Why output cannot be written, as an errno value, or 0 when it can. It
-// neither creates, opens nor empties the file: it asks about the file
-// when it exists, else about the folder it would be made in.
-int unwritable(const std::string& file) {
-  struct stat st;
-  if (stat(file.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    return access(file.c_str(), W_OK) == 0 ? 0 : errno;
-  }
-  if (errno != ENOENT) return errno;
-  std::string::size_type slash = file.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
-  return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
-}
-
-}  // namespace
 
 bool Tavrin::canRead(const std::string& file, const char* kind) {
   int reason = unreadable(file);
