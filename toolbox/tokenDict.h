@@ -12,8 +12,11 @@
 #define TOOLBOX_TOKENDICT_H
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +35,12 @@ class TokenDict : public VFObject {
   int addToken(const Text& text) {
     const std::int32_t known = lookUp.find(text, textOf());
     if (known >= 0) return known;
+    // Ids are 32-bit: one more text than they can number is refused
+    // loudly rather than given a wrapped id.
+    if (count == std::numeric_limits<std::int32_t>::max()) {
+      std::fputs("The token dictionary is full\n", stderr);
+      std::abort();
+    }
     texts.push_back(text);
     idTable.push_back(&texts.back());
     lookUp.add(count, textOf());
