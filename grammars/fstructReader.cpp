@@ -4,15 +4,6 @@
 
 namespace ReaderSupport {
 
-FStructReader::FStructReader(antlr::TokenBuffer& tokens, int k)
-    : TokenReader(tokens, k) {}
-
-FStructReader::FStructReader(antlr::TokenStream& lexer, int k)
-    : TokenReader(lexer, k) {}
-
-FStructReader::FStructReader(const antlr::ParserSharedInputState& state, int k)
-    : TokenReader(state, k) {}
-
 FStructReader::~FStructReader() { finishFStructure(); }
 
 void FStructReader::startFStructure() {

@@ -26,6 +26,9 @@ namespace ReaderSupport {
 
 class FStructReader : public TokenReader {
  public:
+  // The generated parser's constructors are the token reader's.
+  using TokenReader::TokenReader;
+
   // Generates from each f-structure read; with none it is only read.
   Gen::Generator* generatorPtr = nullptr;
   // Receives the sentence of each f-structure generated from.
@@ -42,10 +45,6 @@ class FStructReader : public TokenReader {
   FStructReader& operator=(const FStructReader&) = delete;
 
  protected:
-  FStructReader(antlr::TokenBuffer& tokens, int k);
-  FStructReader(antlr::TokenStream& lexer, int k);
-  FStructReader(const antlr::ParserSharedInputState& state, int k);
-
   void startFStructure();
   // Generates from the f-structure just read and appends its sentence.
   void generateFromFStructure();

@@ -654,15 +654,6 @@ void GrammarReader::optionPath(const antlr::RefToken& key,
   }
 }
 
-GrammarReader::GrammarReader(antlr::TokenBuffer& tokens, int k)
-    : TokenReader(tokens, k) {}
-
-GrammarReader::GrammarReader(antlr::TokenStream& lexer, int k)
-    : TokenReader(lexer, k) {}
-
-GrammarReader::GrammarReader(const antlr::ParserSharedInputState& state, int k)
-    : TokenReader(state, k) {}
-
 void GrammarReader::grammarRead() {
   if (debugFlag)
     std::cout << "* The current grammar:" << std::endl

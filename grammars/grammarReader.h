@@ -31,6 +31,9 @@ namespace ReaderSupport {
 
 class GrammarReader : public TokenReader {
  public:
+  // The generated parser's constructors are the token reader's.
+  using TokenReader::TokenReader;
+
   // The grammar that receives the rules (not owned); set before rules().
   UKernel::Grammar* grammarPtr = nullptr;
   // Print what is read and built on standard output; set before rules().
@@ -75,10 +78,6 @@ class GrammarReader : public TokenReader {
   GrammarReader& operator=(const GrammarReader&) = delete;
 
  protected:
-  GrammarReader(antlr::TokenBuffer& tokens, int k);
-  GrammarReader(antlr::TokenStream& lexer, int k);
-  GrammarReader(const antlr::ParserSharedInputState& state, int k);
-
   // A *CASE* group being read: its block, and whether its register is
   // in range (a group naming one out of range is dropped).
   struct CaseGroup {

@@ -5,15 +5,6 @@
 
 namespace ReaderSupport {
 
-LexiconReader::LexiconReader(antlr::TokenBuffer& tokens, int k)
-    : TokenReader(tokens, k) {}
-
-LexiconReader::LexiconReader(antlr::TokenStream& lexer, int k)
-    : TokenReader(lexer, k) {}
-
-LexiconReader::LexiconReader(const antlr::ParserSharedInputState& state, int k)
-    : TokenReader(state, k) {}
-
 void LexiconReader::entryStarts() {
   if (debugFlag) std::cout << "Reading new lexicon entry" << std::endl;
   currentEntry = nullptr;

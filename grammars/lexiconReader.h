@@ -22,6 +22,9 @@ namespace ReaderSupport {
 
 class LexiconReader : public TokenReader {
  public:
+  // The generated parser's constructors are the token reader's.
+  using TokenReader::TokenReader;
+
   UKernel::Lexicon* lexiconPtr = nullptr;
   // Print what is read and built on standard output.
   bool debugFlag = false;
@@ -30,10 +33,6 @@ class LexiconReader : public TokenReader {
   LexiconReader& operator=(const LexiconReader&) = delete;
 
  protected:
-  LexiconReader(antlr::TokenBuffer& tokens, int k);
-  LexiconReader(antlr::TokenStream& lexer, int k);
-  LexiconReader(const antlr::ParserSharedInputState& state, int k);
-
   void entryStarts();
   // The entry's head has been read. An entry whose first pair is not its
   // category ends the process: nothing after it could be placed.

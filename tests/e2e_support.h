@@ -52,6 +52,20 @@ inline std::string tempDir(const std::string& name) {
   return d;
 }
 
+// In a forked child: moves to dir and runs the binary with the
+// arguments; never returns (126: no such directory, 127: no binary).
+[[noreturn]] inline void execBinary(const std::vector<std::string>& args,
+                                    const std::string& dir) {
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  std::vector<char*> argv;
+  std::string bin = TAVRIN_BINARY;
+  argv.push_back(const_cast<char*>(bin.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(bin.c_str(), argv.data());
+  _exit(127);
+}
+
 // Runs the binary with the arguments in dir, feeding stdin; kills it after
 // timeoutSeconds.
 inline Result run(const std::vector<std::string>& args,
@@ -70,14 +84,7 @@ inline Result run(const std::vector<std::string>& args,
     close(out[1]);
     close(err[0]);
     close(err[1]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    std::string bin = TAVRIN_BINARY;
-    argv.push_back(const_cast<char*>(bin.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
-    _exit(127);
+    execBinary(args, dir);
   }
   close(in[0]);
   close(out[1]);
@@ -154,14 +161,7 @@ class Session {
       close(in[1]);
       close(out[0]);
       close(out[1]);
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      std::vector<char*> argv;
-      std::string bin = TAVRIN_BINARY;
-      argv.push_back(const_cast<char*>(bin.c_str()));
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(bin.c_str(), argv.data());
-      _exit(127);
+      execBinary(args, dir);
     }
     close(in[0]);
     close(out[1]);
@@ -342,17 +342,10 @@ struct Server {
       dup2(out, 1);
       int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(err, 2);
-      if (chdir(dir.c_str()) != 0) _exit(126);
       std::vector<std::string> all(args);
       all.push_back("-sp");
       all.push_back(std::to_string(port));
-      std::vector<char*> argv;
-      std::string bin = TAVRIN_BINARY;
-      argv.push_back(const_cast<char*>(bin.c_str()));
-      for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(bin.c_str(), argv.data());
-      _exit(127);
+      execBinary(all, dir);
     }
   }
   std::string output() const { return readFile(outPath); }
