@@ -5,14 +5,6 @@
 
 #include <cerrno>
 
-int unreadable(const std::string& file) {
-  struct stat st;
-  if (stat(file.c_str(), &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return EISDIR;
-  if (access(file.c_str(), R_OK) != 0) return errno;
-  return 0;
-}
-
 int unwritable(const std::string& file) {
   struct stat st;
   if (stat(file.c_str(), &st) == 0) {
@@ -24,4 +16,11 @@ int unwritable(const std::string& file) {
   const std::string folder =
       slash == std::string::npos ? "." : file.substr(0, slash + 1);
   return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+bool regularFileIdentity(const std::string& file, FileIdentity& identity) {
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  identity = FileIdentity{st.st_dev, st.st_ino};
+  return true;
 }

@@ -1,20 +1,33 @@
-// Whether a file the program was named can be read, or written, asked of
-// the system without opening the file: the readers open their files
-// themselves (a pipe must not be opened twice), and batch mode checks its
-// output file before it generates, without creating or emptying it.
-// Each answer is an errno value for strerror, or 0 when the file can be
-// used.
+// What the program asks of the system about a file it was named without
+// opening it: whether output can be written there (batch mode checks its
+// output file before it generates, without creating or emptying it), and
+// which file a name stands for (so that the output never overwrites a
+// file the run reads, whatever name or link it is reached by).
 #ifndef APP_FILEACCESS_H
 #define APP_FILEACCESS_H
 
+#include <sys/types.h>
+
 #include <string>
 
-// Why the file cannot be read. A directory opens as a stream but reads as
-// nothing, so it counts as unreadable.
-int unreadable(const std::string& file);
-
-// Why output cannot be written to the file: asked of the file when it
-// exists, else of the folder it would be made in.
+// Why output cannot be written to the file, as an errno value for
+// strerror, or 0 when it can: asked of the file when it exists, else of
+// the folder it would be made in.
 int unwritable(const std::string& file);
+
+// Which file a name stands for: two names, or a name and an open file,
+// stand for the same file when their identities are equal.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode;
+  }
+};
+
+// The identity of the regular file that `file` names, links followed;
+// false when it names none (nothing there, a directory, a pipe, a
+// terminal).
+bool regularFileIdentity(const std::string& file, FileIdentity& identity);
 
 #endif

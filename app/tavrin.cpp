@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/fileAccess.h"
+#include "app/inputFile.h"
 #include "gen/gen.h"
 #include "kernel/eBlock.h"
 #include "textInput.h"
@@ -33,27 +34,27 @@ void reportLexicalError(const ReaderSupport::Reading& reading) {
 
 void Tavrin::setGrammarLoadDebug(bool on) { loadDebug = on; }
 
-bool Tavrin::canRead(const std::string& file, const char* kind) {
-  int reason = unreadable(file);
-  if (reason == 0) return true;
+bool Tavrin::opened(const InputFile& source, const std::string& file,
+                    const char* kind) {
+  if (source.failure() == 0) return true;
   std::cerr << "Cannot open the " << kind << " file " << file << ": "
-            << std::strerror(reason) << std::endl;
+            << std::strerror(source.failure()) << std::endl;
   openFailed = true;
   return false;
 }
 
 bool Tavrin::loadGrammarFile(std::string file) {
-  if (!canRead(file, "grammar")) return true;
-  std::ifstream stream(file.c_str());
-  ReaderSupport::TextInput in(stream);
+  InputFile source(file);
+  if (!opened(source, file, "grammar")) return true;
+  ReaderSupport::TextInput in(source.stream());
   reportLexicalError(ReaderSupport::readGrammar(in, *grammar, loadDebug));
   return true;
 }
 
 bool Tavrin::loadLexiconFile(std::string file, Symbol language) {
-  if (!canRead(file, "lexicon")) return true;
-  std::ifstream stream(file.c_str());
-  ReaderSupport::TextInput in(stream);
+  InputFile source(file);
+  if (!opened(source, file, "lexicon")) return true;
+  ReaderSupport::TextInput in(source.stream());
   reportLexicalError(ReaderSupport::readLexicon(
       in, &lexicons.findLexicon(language), loadDebug));
   return true;
@@ -77,8 +78,9 @@ std::string upper(std::string s) {
 }  // namespace
 
 void Tavrin::initFromFile(std::string file) {
-  if (!canRead(file, "initialisation")) return;
-  std::ifstream in(file.c_str());
+  InputFile source(file);
+  if (!opened(source, file, "initialisation")) return;
+  std::istream& in = source.stream();
   static const char* const keywords[] = {"genlang", "loadlex", "compgra", "load",
                                          "testgra", "tracing", "mode"};
   std::string word;
@@ -176,11 +178,19 @@ int Tavrin::generateFromFStructure(std::string text,
 int Tavrin::generateFromFStructureFile(std::string file,
                                        std::vector<std::string>& sentences,
                                        std::string tracingArg) {
+  const std::size_t before = sentences.size();
+  generateFromFile(file, sentences, tracingArg);
+  return static_cast<int>(sentences.size() - before);
+}
+
+bool Tavrin::generateFromFile(const std::string& file,
+                              std::vector<std::string>& sentences,
+                              const std::string& tracingArg) {
   if (loadDebug) std::cout << "Attempting Generation on file " << file << "\n";
-  if (!canRead(file, "f-structure")) return 0;
-  std::ifstream stream(file.c_str());
-  ReaderSupport::TextInput in(stream);
-  return withReader(in, sentences, [&](ReaderSupport::Generation& settings) {
+  InputFile source(file);
+  if (!opened(source, file, "f-structure")) return false;
+  ReaderSupport::TextInput in(source.stream());
+  withReader(in, sentences, [&](ReaderSupport::Generation& settings) {
     if (loadDebug) std::cout << "Setting grammar in generate from fstructs\n";
     std::cout << "Setting tracing to " << tracingArg << std::endl;
     settings.tracing = tracingArg;
@@ -192,6 +202,7 @@ int Tavrin::generateFromFStructureFile(std::string file,
     if (loadDebug) std::cout << "Set return string vector\n";
     if (loadDebug) std::cout << "Running fstructs\n";
   });
+  return true;
 }
 
 bool Tavrin::runBatch(std::string input, std::string output,
@@ -214,7 +225,9 @@ bool Tavrin::runBatch(std::string input, std::string output,
   if (!ready) return false;
 
   std::vector<std::string> sentences;
-  generateFromFStructureFile(input, sentences, tracingArg);
+  // Without its f-structures the run has nothing to write: the output
+  // file, perhaps the previous run's sentences, is left as it is.
+  if (!generateFromFile(input, sentences, tracingArg)) return false;
   errno = 0;
   std::ofstream out(output.c_str(), std::ios::out | std::ios::trunc);
   if (!out) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/fileAccess.h"
 #include "kernel/grammar.h"
 #include "kernel/lexicon.h"
 #include "kernel/symbol.h"
@@ -18,6 +19,7 @@ namespace ReaderSupport {
 class TextInput;
 struct Generation;
 }
+class InputFile;
 
 class Tavrin {
  public:
@@ -28,7 +30,7 @@ class Tavrin {
 
   void setGrammarLoadDebug(bool on);
   // Loading reports success in any case; errors of the readers are
-  // written to standard error. A file that cannot be read is named there
+  // written to standard error. A file that cannot be opened is named there
   // instead, and its reader is not run.
   bool loadGrammarFile(std::string file);
   bool loadLexiconFile(std::string file, UKernel::Symbol language);
@@ -48,8 +50,10 @@ class Tavrin {
                                  std::string tracing);
 
   // Batch mode; false (after a message on standard error) when a file
-  // name is missing or the output file cannot be written. Both names are
-  // checked before anything is generated.
+  // name is missing, the output file cannot be written, or the f-structure
+  // file cannot be opened. Both names are checked before anything is
+  // generated, and the output file is touched only once the f-structure
+  // file has been read.
   bool runBatch(std::string input, std::string output, std::string tracing);
   // The interactive command loop on standard input. The streams can be
   // replaced for tests.
@@ -70,9 +74,15 @@ class Tavrin {
   bool openFailed = false;
 
  private:
-  // True when file can be read; otherwise writes "Cannot open the KIND
-  // file FILE: REASON" on standard error and sets openFailed.
-  bool canRead(const std::string& file, const char* kind);
+  // Whether `source`, the file `file` opened for its reader, is open;
+  // when it is not, writes "Cannot open the KIND file FILE: REASON" on
+  // standard error and sets openFailed.
+  bool opened(const InputFile& source, const std::string& file,
+              const char* kind);
+  // The f-structure file driver; false when the file cannot be opened.
+  bool generateFromFile(const std::string& file,
+                        std::vector<std::string>& sentences,
+                        const std::string& tracing);
   // Makes a fresh generator, lets configure write the driver's messages
   // and choose how to generate, and reads (and generates from) every
   // f-structure of the input; returns the number of sentences added.

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -44,6 +45,22 @@ inline void writeFile(const std::string& path, const std::string& text) {
   out << text;
 }
 
+// Makes a socket file at path: a file that passes a check of its kind and
+// permissions (it is no directory, and may be read and written) but that
+// no one can open.
+inline bool makeSocketFile(const std::string& path) {
+  sockaddr_un a;
+  std::memset(&a, 0, sizeof a);
+  a.sun_family = AF_UNIX;
+  if (path.size() >= sizeof a.sun_path) return false;
+  std::strcpy(a.sun_path, path.c_str());
+  unlink(path.c_str());
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  bool made = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return made;
+}
+
 // A fresh directory for one test.
 inline std::string tempDir(const std::string& name) {
   std::string d = std::string(::testing::TempDir()) + "tavrin_" + name + "_" +
@@ -67,10 +84,12 @@ inline std::string tempDir(const std::string& name) {
 }
 
 // Runs the binary with the arguments in dir, feeding stdin; kills it after
-// timeoutSeconds.
+// timeoutSeconds. With a fileLimit, the program starts with standard
+// input, output and error as its only open files, and may have at most
+// fileLimit open at once.
 inline Result run(const std::vector<std::string>& args,
                   const std::string& input = "", const std::string& dir = ".",
-                  int timeoutSeconds = 60) {
+                  int timeoutSeconds = 60, int fileLimit = 0) {
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) return Result();
   pid_t pid = fork();
@@ -84,6 +103,11 @@ inline Result run(const std::vector<std::string>& args,
     close(out[1]);
     close(err[0]);
     close(err[1]);
+    if (fileLimit > 0) {
+      close_range(3, ~0U, 0);
+      rlimit limit{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
+    }
     execBinary(args, dir);
   }
   close(in[0]);

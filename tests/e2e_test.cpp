@@ -218,15 +218,143 @@ TEST(Batch, SucceedingAndFailingFStructures) {
   writeFile(d + "/out.txt", "old\n");
   r = run({"-f", "test.ini", "-if", "none.fs", "-of", "out.txt"}, "", d);
   EXPECT_EQ(readFile(d + "/out.txt"), "");
-  // A file that cannot be read is named, and fails the run.
+  // A file that cannot be read is named, and fails the run; the output
+  // file keeps what the last run wrote.
+  writeFile(d + "/out.txt", "old\n");
   r = run({"-f", "test.ini", "-if", "missing.fs", "-of", "out.txt"}, "", d);
   EXPECT_EQ(r.err, "Cannot open the f-structure file missing.fs: No such file or directory\n");
   EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(readFile(d + "/out.txt"), "old\n");
+}
+
+// An f-structure file that cannot be opened leaves the output file as it
+// was: not emptied, and not created when there was none. With -gd the
+// driver's first line still comes out.
+TEST(Batch, FailedInputLeavesTheOutputFileAlone) {
+  std::string d = project("inputfails");
+  mkdir((d + "/dir").c_str(), 0700);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // after -f test.ini
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {"a missing file", {"-if", "missing.fs"}, "",
+       "Cannot open the f-structure file missing.fs: No such file or directory\n"},
+      {"a directory, with reader debugging", {"-gd", "-if", "dir"},
+       "Attempting Generation on file dir\n",
+       "Cannot open the f-structure file dir: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool existed : {true, false}) {
+      SCOPED_TRACE(existed ? "the output file exists" : "no output file yet");
+      unlink((d + "/out.txt").c_str());
+      if (existed) writeFile(d + "/out.txt", "the sentences of the last run\n");
+      std::vector<std::string> args = {"-f", "test.ini", "-of", "out.txt"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      e2e::Result r = run(args, "", d);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out,
+                "Setting generation langauge to ENG\n"
+                "Loading test.lex\n"
+                "Loading test.gra\n"
+                "Processing f-structures in " + c.args.back() + "\n" + c.out);
+      EXPECT_EQ(r.err, c.err);
+      struct stat st;
+      if (existed) {
+        EXPECT_EQ(readFile(d + "/out.txt"), "the sentences of the last run\n");
+      } else {
+        EXPECT_NE(stat((d + "/out.txt").c_str(), &st), 0) << "the output file was created";
+      }
+    }
+  }
+}
+
+// Whether a file can be read is decided by opening it: a socket file passes
+// a check of its kind and permissions, but does not open. It is named with
+// the open's reason, never read as if it were empty, and fails the run; an
+// f-structure file leaves the output file alone.
+TEST(Batch, TheOpenDecides) {
+  struct Case {
+    const char* what;
+    std::string ini;
+    std::vector<std::string> args;
+    std::string err, written;
+  };
+  const Case cases[] = {
+      {"the initialisation file", "genlang ENG\nloadlex test\nload test\n",
+       {"-f", "s.ini", "-f", "test.ini"},
+       "Cannot open the initialisation file s.ini: No such device or address\n",
+       "the dog barks\n"},
+      {"a grammar file", "genlang ENG\nloadlex test\nload s\nload test\n",
+       {"-f", "test.ini"},
+       "Cannot open the grammar file s.gra: No such device or address\n", "the dog barks\n"},
+      {"a lexicon file", "genlang ENG\nloadlex s\nloadlex test\nload test\n",
+       {"-f", "test.ini"},
+       "Cannot open the lexicon file s.lex: No such device or address\n", "the dog barks\n"},
+      {"the f-structure file", "genlang ENG\nloadlex test\nload test\n",
+       {"-f", "test.ini", "-if", "s.fs"},
+       "Cannot open the f-structure file s.fs: No such device or address\n", "old\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string d = project("opendecides", c.ini);
+    for (const char* name : {"s.ini", "s.gra", "s.lex", "s.fs"})
+      ASSERT_TRUE(e2e::makeSocketFile(d + "/" + name));
+    writeFile(d + "/in.fs", kDogBarks);
+    writeFile(d + "/out.txt", "old\n");
+    std::vector<std::string> args = {"-if", "in.fs", "-of", "out.txt"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    e2e::Result r = run(args, "", d);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(readFile(d + "/out.txt"), c.written);
+  }
+}
+
+// With one file descriptor to spare, the initialisation file holds it
+// while the files it names are loaded: they cannot be opened, and are
+// named with the open's reason. With two to spare, every file is read.
+TEST(Batch, OneFileDescriptorToSpare) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtimes open files of their own";
+#endif
+  const std::string root = TAVRIN_TEST_DATA "/../..";
+  std::string d = e2e::tempDir("fdlimit");
+  const std::vector<std::string> args = {"-f", "examples/english.ini", "-if",
+                                         "examples/sentences.fs", "-of", d + "/out.txt"};
+  const std::string loading =
+      "Setting generation langauge to ENG\n"
+      "Loading examples/english.lex\n"
+      "Loading examples/english.gra\n"
+      "Processing f-structures in examples/sentences.fs\n"
+      "Setting tracing to off\n"
+      "Setting mode to fork\n"
+      "Setting debug to 0\n";
+  e2e::Result r = run(args, "", root, 60, 4);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Cannot open the lexicon file examples/english.lex: Too many open files\n"
+            "Cannot open the grammar file examples/english.gra: Too many open files\n");
+  EXPECT_EQ(r.out.substr(0, loading.size()), loading);
+  EXPECT_EQ(readFile(d + "/out.txt"), "");
+
+  r = run(args, "", root, 60, 5);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(d + "/out.txt"),
+            "the dog barks\n"
+            "some birds slept\n"
+            "the sheep sing\n"
+            "a dog barked\n"
+            "some birds sing\n");
 }
 
 // A file that cannot be opened is named with the reason, its reader is
 // not run, and the run goes on; batch mode then ends with status 1. The
-// output file is written all the same.
+// output file is written all the same, unless it is the f-structure file
+// that failed: the output file is then left as it was.
 TEST(Batch, FilesThatCannotBeOpenedAreNamed) {
   const std::string generating =
       "Setting tracing to off\n"
@@ -263,16 +391,16 @@ TEST(Batch, FilesThatCannotBeOpenedAreNamed) {
        "Loading test.gra\nProcessing f-structures in in.fs\n" + generating,
        "Cannot open the lexicon file test.lex.lex: No such file or directory\n",
        "the dog barks\n"},
-      {"a missing f-structure file: no reader, no settings, an empty output file",
+      {"a missing f-structure file: no reader, no settings, the output untouched",
        "genlang ENG\nloadlex test\nload test\n", "test.ini", "missing.fs",
        "Setting generation langauge to ENG\nLoading test.lex\nLoading test.gra\n"
        "Processing f-structures in missing.fs\n",
-       "Cannot open the f-structure file missing.fs: No such file or directory\n", ""},
+       "Cannot open the f-structure file missing.fs: No such file or directory\n", "old\n"},
       {"an f-structure file that is a directory", "genlang ENG\nloadlex test\nload test\n",
        "test.ini", "dir",
        "Setting generation langauge to ENG\nLoading test.lex\nLoading test.gra\n"
        "Processing f-structures in dir\n",
-       "Cannot open the f-structure file dir: Is a directory\n", ""},
+       "Cannot open the f-structure file dir: Is a directory\n", "old\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -399,15 +527,7 @@ TEST(Batch, OutputFileThatFailsAfterGenerating) {
   std::string d = project("failslate");
   writeFile(d + "/in.fs", kDogBarks);
   // A socket file can be written to by permission but not opened.
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un a;
-  std::memset(&a, 0, sizeof a);
-  a.sun_family = AF_UNIX;
-  std::string sock = d + "/sock";
-  ASSERT_LT(sock.size(), sizeof a.sun_path);
-  std::strcpy(a.sun_path, sock.c_str());
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  close(fd);
+  ASSERT_TRUE(e2e::makeSocketFile(d + "/sock"));
   struct Case {
     std::string output, err;
   };
