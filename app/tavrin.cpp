@@ -36,7 +36,10 @@ void Tavrin::setGrammarLoadDebug(bool on) { loadDebug = on; }
 
 bool Tavrin::opened(const InputFile& source, const std::string& file,
                     const char* kind) {
-  if (source.failure() == 0) return true;
+  if (source.failure() == 0) {
+    if (source.regular()) filesRead_.push_back({source.identity(), kind, file});
+    return true;
+  }
   std::cerr << "Cannot open the " << kind << " file " << file << ": "
             << std::strerror(source.failure()) << std::endl;
   openFailed = true;
@@ -223,6 +226,7 @@ bool Tavrin::runBatch(std::string input, std::string output,
     ready = false;
   }
   if (!ready) return false;
+  if (overwritesAFileRead(output, input)) return false;
 
   std::vector<std::string> sentences;
   // Without its f-structures the run has nothing to write: the output
@@ -242,6 +246,29 @@ bool Tavrin::runBatch(std::string input, std::string output,
               << std::strerror(errno) << std::endl;
     return false;
   }
+  return true;
+}
+
+bool Tavrin::overwritesAFileRead(const std::string& output,
+                                 const std::string& input) const {
+  // Only a regular file can be overwritten: a terminal or a pipe named as
+  // both input and output (/dev/stdin, /dev/stdout) is not a file's
+  // contents.
+  FileIdentity target;
+  if (!regularFileIdentity(output, target)) return false;
+  FileRead hit{target, nullptr, std::string()};
+  for (const FileRead& f : filesRead_) {
+    if (f.identity == target) {
+      hit = f;
+      break;
+    }
+  }
+  FileIdentity fstructs;
+  if (!hit.kind && regularFileIdentity(input, fstructs) && fstructs == target)
+    hit = FileRead{fstructs, "f-structure", input};
+  if (!hit.kind) return false;
+  std::cerr << "The output file " << output << " would overwrite the "
+            << hit.kind << " file " << hit.name << std::endl;
   return true;
 }
 

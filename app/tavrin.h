@@ -74,11 +74,25 @@ class Tavrin {
   bool openFailed = false;
 
  private:
+  // A regular file the run has read (or is reading), by the name it was
+  // given and its kind ("grammar", say).
+  struct FileRead {
+    FileIdentity identity;
+    const char* kind;
+    std::string name;
+  };
+
   // Whether `source`, the file `file` opened for its reader, is open;
   // when it is not, writes "Cannot open the KIND file FILE: REASON" on
-  // standard error and sets openFailed.
+  // standard error and sets openFailed. An open regular file is added to
+  // the files read.
   bool opened(const InputFile& source, const std::string& file,
               const char* kind);
+  // Whether batch output to `output` would overwrite a file the run reads:
+  // a file read so far or the f-structure file `input`. If so, names the
+  // first of them in the order read, the f-structure file last.
+  bool overwritesAFileRead(const std::string& output,
+                           const std::string& input) const;
   // The f-structure file driver; false when the file cannot be opened.
   bool generateFromFile(const std::string& file,
                         std::vector<std::string>& sentences,
@@ -90,6 +104,9 @@ class Tavrin {
                  std::vector<std::string>& sentences,
                  const std::function<void(ReaderSupport::Generation&)>& configure);
   void serveConnection(int connection);
+
+  // In the order they were opened.
+  std::vector<FileRead> filesRead_;
 };
 
 #endif

@@ -553,6 +553,74 @@ TEST(Batch, OutputFileThatFailsAfterGenerating) {
   }
 }
 
+// The output file is never one of the files the run reads, by whatever
+// name or link it is reached: the run names the first such file in the
+// order read (the f-structure file last), writes nothing and fails.
+TEST(Batch, OutputNeverOverwritesAFileRead) {
+  struct Case {
+    const char* what;
+    std::string input, output, err;
+  };
+  const Case cases[] = {
+      {"the f-structure file", "in.fs", "in.fs",
+       "The output file in.fs would overwrite the f-structure file in.fs\n"},
+      {"the f-structure file by another name", "in.fs", "./in.fs",
+       "The output file ./in.fs would overwrite the f-structure file in.fs\n"},
+      {"the grammar file, named with its suffix", "in.fs", "test.gra",
+       "The output file test.gra would overwrite the grammar file test.gra\n"},
+      {"the initialisation file", "in.fs", "test.ini",
+       "The output file test.ini would overwrite the initialisation file test.ini\n"},
+      {"a hard link to the lexicon file", "in.fs", "hardlink",
+       "The output file hardlink would overwrite the lexicon file test.lex\n"},
+      {"a symbolic link to the grammar file", "in.fs", "symlink",
+       "The output file symlink would overwrite the grammar file test.gra\n"},
+      {"a file read as the lexicon and as the f-structures", "test.lex", "test.lex",
+       "The output file test.lex would overwrite the lexicon file test.lex\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string d = project("overwrite");
+    writeFile(d + "/in.fs", kDogBarks);
+    unlink((d + "/hardlink").c_str());
+    unlink((d + "/symlink").c_str());
+    ASSERT_EQ(link((d + "/test.lex").c_str(), (d + "/hardlink").c_str()), 0);
+    ASSERT_EQ(symlink("test.gra", (d + "/symlink").c_str()), 0);
+    e2e::Result r =
+        run({"-f", "test.ini", "-if", c.input, "-of", c.output}, "", d);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out,
+              "Setting generation langauge to ENG\n"
+              "Loading test.lex\n"
+              "Loading test.gra\n"
+              "Processing f-structures in " + c.input + "\n");
+    EXPECT_EQ(readFile(d + "/in.fs"), kDogBarks);
+    EXPECT_EQ(readFile(d + "/test.gra"), e2e::testGrammar());
+    EXPECT_EQ(readFile(d + "/test.lex"), e2e::testLexicon());
+    EXPECT_EQ(readFile(d + "/test.ini"), "genlang ENG\nloadlex test\nload test\n");
+  }
+}
+
+// Pipes named as both input and output are no files to overwrite.
+TEST(Batch, InputAndOutputOnPipes) {
+  std::string d = project("pipes");
+  e2e::Session s({"-f", "test.ini", "-if", "/dev/stdin", "-of", "/dev/stdout"}, d);
+  ASSERT_TRUE(s.write(std::string(kDogBarks) + "\n" + kCatSleeps));
+  EXPECT_EQ(s.finish(), 0);
+  EXPECT_EQ(s.out,
+            "Setting generation langauge to ENG\n"
+            "Loading test.lex\n"
+            "Loading test.gra\n"
+            "Processing f-structures in /dev/stdin\n"
+            "Setting tracing to off\n"
+            "Setting mode to fork\n"
+            "Setting debug to 0\n"
+            "Starting fstruct processing\n"
+            "Starting fstruct processing\n"
+            "the dog barks\n"
+            "the cat sleeps\n");
+}
+
 TEST(Batch, TracingWord) {
   std::string d = project("trace");
   writeFile(d + "/in.fs", kDogBarks);
