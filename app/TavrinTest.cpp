@@ -30,6 +30,20 @@ void usage() {
   std::cout << "-h\t\t\t: Print help.\n";
 }
 
+// The port of "-sp": decimal digits only, naming a port from 1 to 65535.
+bool readPort(const std::string& text, int& port) {
+  if (text.empty()) return false;
+  long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+    if (value > 65535) return false;
+  }
+  if (value < 1) return false;
+  port = static_cast<int>(value);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,7 +52,9 @@ int main(int argc, char** argv) {
   std::string batchTracing = "off";
   std::string input;
   std::string output;
-  int port = -1;
+  // The text after the last "-sp" that had one.
+  std::string portText;
+  bool portGiven = false;
   bool interactive = false, server = false, batch = false;
 
   for (int i = 1; i < argc; ++i) {
@@ -58,7 +74,10 @@ int main(int argc, char** argv) {
       if (hasNext) app.initFromFile(argv[++i]);
     } else if (arg == "-sp") {
       server = true;
-      if (hasNext) port = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+      if (hasNext) {
+        portText = argv[++i];
+        portGiven = true;
+      }
     } else if (arg == "-l") {
       if (hasNext) app.language = argv[++i];
     } else if (arg == "-gd") {
@@ -73,6 +92,18 @@ int main(int argc, char** argv) {
   if (interactive) {
     app.runInteractive();
   } else if (server) {
+    // A port the server cannot listen on as announced is refused before
+    // any socket is opened.
+    int port = 0;
+    if (!portGiven) {
+      std::cerr << "No port given (-sp)" << std::endl;
+      return 1;
+    }
+    if (!readPort(portText, port)) {
+      std::cerr << "Invalid port " << portText
+                << " (-sp): a number from 1 to 65535 is needed" << std::endl;
+      return 1;
+    }
     app.runServer(port);
   } else if (batch) {
     std::cout << "Processing f-structures in " << input << std::endl;

@@ -356,8 +356,13 @@ struct Server {
   pid_t pid = -1;
   int port = 0;
   std::string outPath, errPath;
-  Server(const std::vector<std::string>& args, const std::string& dir) {
-    port = freePort();
+  Server(const std::vector<std::string>& args, const std::string& dir)
+      : Server(args, dir, freePort(), "") {}
+  // The server on `port`, given to "-sp" as `portText` (when empty, the
+  // port's decimal digits).
+  Server(const std::vector<std::string>& args, const std::string& dir, int port,
+         const std::string& portText)
+      : port(port) {
     outPath = dir + "/server.out";
     errPath = dir + "/server.err";
     pid = fork();
@@ -368,7 +373,7 @@ struct Server {
       dup2(err, 2);
       std::vector<std::string> all(args);
       all.push_back("-sp");
-      all.push_back(std::to_string(port));
+      all.push_back(portText.empty() ? std::to_string(port) : portText);
       execBinary(all, dir);
     }
   }

@@ -162,6 +162,56 @@ TEST(Server, EnglishExample) {
   EXPECT_EQ(s.errors(), "");
 }
 
+// The server starts only on a port from 1 to 65535, given as decimal
+// digits; anything else is refused, after the options have been applied
+// and before any socket is opened.
+TEST(Server, PortsThatCannotBeUsed) {
+  std::string d = e2e::project("badport");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"-sp"}, "No port given (-sp)\n"},
+      {{"-sp", "abc"}, "Invalid port abc (-sp): a number from 1 to 65535 is needed\n"},
+      {{"-sp", "43abc"}, "Invalid port 43abc (-sp): a number from 1 to 65535 is needed\n"},
+      {{"-sp", "0"}, "Invalid port 0 (-sp): a number from 1 to 65535 is needed\n"},
+      {{"-sp", "65536"}, "Invalid port 65536 (-sp): a number from 1 to 65535 is needed\n"},
+      {{"-sp", "99999999999999999999"},
+       "Invalid port 99999999999999999999 (-sp): a number from 1 to 65535 is needed\n"},
+      {{"-sp", "108553"}, "Invalid port 108553 (-sp): a number from 1 to 65535 is needed\n"},
+      {{"-sp", "-5"}, "Invalid port -5 (-sp): a number from 1 to 65535 is needed\n"},
+      {{"-sp", "+80"}, "Invalid port +80 (-sp): a number from 1 to 65535 is needed\n"},
+      {{"-sp", " 80"}, "Invalid port  80 (-sp): a number from 1 to 65535 is needed\n"},
+      {{"-sp", ""}, "Invalid port  (-sp): a number from 1 to 65535 is needed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    e2e::Result r = e2e::run(c.args, "", d, 30);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  // The initialisation file is executed first.
+  e2e::Result r = e2e::run({"-sp", "abc", "-f", "test.ini"}, "", d, 30);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Setting generation langauge to ENG\nLoading test.lex\nLoading test.gra\n");
+  EXPECT_EQ(r.err, "Invalid port abc (-sp): a number from 1 to 65535 is needed\n");
+}
+
+// A port written with leading zeros is the number it spells.
+TEST(Server, PortWithLeadingZeros) {
+  std::string d = e2e::project("zeroport");
+  const int port = e2e::freePort();
+  char text[16];
+  std::snprintf(text, sizeof text, "%07d", port);
+  e2e::Server s({"-f", "test.ini"}, d, port, text);
+  EXPECT_EQ(request(port, {"genf\t" + kDogBarks + "\n"}), "res\tthe dog barks\n");
+  EXPECT_NE(s.output().find("Running server on port " + std::to_string(port) + "... \n"),
+            std::string::npos)
+      << s.output();
+}
+
 TEST(Server, SetupFailure) {
   // A port someone else listens on cannot be bound.
   int fd = socket(AF_INET, SOCK_STREAM, 0);
