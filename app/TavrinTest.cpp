@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     std::cout << "Processing f-structures in " << input << std::endl;
     bool written = app.runBatch(input, output, batchTracing);
     // A file that could not be read fails the batch run as well.
-    if (!written || app.openFailed) return 1;
+    if (!written || app.fileFailed) return 1;
   }
   return 0;
 }

@@ -32,6 +32,15 @@ void reportLexicalError(const ReaderSupport::Reading& reading) {
 
 }  // namespace
 
+void Tavrin::reportFileReading(const ReaderSupport::Reading& reading,
+                               const std::string& file, const char* kind) {
+  reportLexicalError(reading);
+  if (reading.errors == 0) return;
+  std::cerr << reading.errors << (reading.errors == 1 ? " error" : " errors")
+            << " in the " << kind << " file " << file << std::endl;
+  fileFailed = true;
+}
+
 void Tavrin::setGrammarLoadDebug(bool on) { loadDebug = on; }
 
 bool Tavrin::opened(const InputFile& source, const std::string& file,
@@ -42,7 +51,7 @@ bool Tavrin::opened(const InputFile& source, const std::string& file,
   }
   std::cerr << "Cannot open the " << kind << " file " << file << ": "
             << std::strerror(source.failure()) << std::endl;
-  openFailed = true;
+  fileFailed = true;
   return false;
 }
 
@@ -50,7 +59,8 @@ bool Tavrin::loadGrammarFile(std::string file) {
   InputFile source(file);
   if (!opened(source, file, "grammar")) return true;
   ReaderSupport::TextInput in(source.stream());
-  reportLexicalError(ReaderSupport::readGrammar(in, *grammar, loadDebug));
+  reportFileReading(ReaderSupport::readGrammar(in, *grammar, loadDebug), file,
+                    "grammar");
   return true;
 }
 
@@ -58,8 +68,9 @@ bool Tavrin::loadLexiconFile(std::string file, Symbol language) {
   InputFile source(file);
   if (!opened(source, file, "lexicon")) return true;
   ReaderSupport::TextInput in(source.stream());
-  reportLexicalError(ReaderSupport::readLexicon(
-      in, &lexicons.findLexicon(language), loadDebug));
+  reportFileReading(ReaderSupport::readLexicon(
+                        in, &lexicons.findLexicon(language), loadDebug),
+                    file, "lexicon");
   return true;
 }
 
@@ -127,22 +138,16 @@ void Tavrin::initFromFile(std::string file) {
   }
 }
 
-int Tavrin::withReader(ReaderSupport::TextInput& input,
-                       std::vector<std::string>& sentences,
-                       const std::function<void(ReaderSupport::Generation&)>& configure) {
-  std::size_t before = sentences.size();
-  ReaderSupport::Reading reading;
-  {
-    Gen::Generator gen(grammar, &std::cout, 1, 500);
-    UKernel::_EBlockBase::outPtr = &std::cout;
-    ReaderSupport::Generation settings;
-    settings.generator = &gen;
-    settings.results = &sentences;
-    configure(settings);
-    reading = ReaderSupport::readFStructures(input, settings);
-  }
-  reportLexicalError(reading);
-  return static_cast<int>(sentences.size() - before);
+ReaderSupport::Reading Tavrin::withReader(
+    ReaderSupport::TextInput& input, std::vector<std::string>& sentences,
+    const std::function<void(ReaderSupport::Generation&)>& configure) {
+  Gen::Generator gen(grammar, &std::cout, 1, 500);
+  UKernel::_EBlockBase::outPtr = &std::cout;
+  ReaderSupport::Generation settings;
+  settings.generator = &gen;
+  settings.results = &sentences;
+  configure(settings);
+  return ReaderSupport::readFStructures(input, settings);
 }
 
 int Tavrin::generateFromFStructure(std::string text,
@@ -150,7 +155,8 @@ int Tavrin::generateFromFStructure(std::string text,
                                    std::string tracingArg) {
   if (loadDebug) std::cout << "\nAttempting Generation on " << text << "\n";
   ReaderSupport::TextInput in(text);
-  int added = withReader(in, sentences, [&](ReaderSupport::Generation& settings) {
+  const std::size_t before = sentences.size();
+  reportLexicalError(withReader(in, sentences, [&](ReaderSupport::Generation& settings) {
     if (loadDebug) std::cout << "Setting grammar in generate from fstructs\n";
     if (loadDebug) std::cout << "Set return string\n";
     if (loadDebug) std::cout << "Running fstructs\n";
@@ -160,7 +166,8 @@ int Tavrin::generateFromFStructure(std::string text,
     settings.mode = mode == "plain" ? "plain" : "fork";
     std::cout << "Setting debug to " << 1 << std::endl;
     settings.debug = true;
-  });
+  }));
+  const int added = static_cast<int>(sentences.size() - before);
   if (added == 0) std::cerr << "Nothing generated\n";
   return added;
 }
@@ -169,13 +176,15 @@ int Tavrin::generateFromFStructure(std::string text,
                                    std::vector<std::string>& sentences) {
   std::cout << "Attempting Generation on " << text << "\n";
   ReaderSupport::TextInput in(text);
-  return withReader(in, sentences, [&](ReaderSupport::Generation& settings) {
+  const std::size_t before = sentences.size();
+  reportLexicalError(withReader(in, sentences, [&](ReaderSupport::Generation& settings) {
     std::cout << "Setting grammar in generate from fstructs\n";
     std::cout << "Set return string\n";
     std::cout << "Setting mode to " << mode << std::endl;
     settings.mode = mode == "plain" ? "plain" : "fork";
     std::cout << "Running fstructs\n";
-  });
+  }));
+  return static_cast<int>(sentences.size() - before);
 }
 
 int Tavrin::generateFromFStructureFile(std::string file,
@@ -193,7 +202,8 @@ bool Tavrin::generateFromFile(const std::string& file,
   InputFile source(file);
   if (!opened(source, file, "f-structure")) return false;
   ReaderSupport::TextInput in(source.stream());
-  withReader(in, sentences, [&](ReaderSupport::Generation& settings) {
+  const ReaderSupport::Reading reading =
+      withReader(in, sentences, [&](ReaderSupport::Generation& settings) {
     if (loadDebug) std::cout << "Setting grammar in generate from fstructs\n";
     std::cout << "Setting tracing to " << tracingArg << std::endl;
     settings.tracing = tracingArg;
@@ -205,6 +215,7 @@ bool Tavrin::generateFromFile(const std::string& file,
     if (loadDebug) std::cout << "Set return string vector\n";
     if (loadDebug) std::cout << "Running fstructs\n";
   });
+  reportFileReading(reading, file, "f-structure");
   return true;
 }
 

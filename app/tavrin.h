@@ -18,6 +18,7 @@
 namespace ReaderSupport {
 class TextInput;
 struct Generation;
+struct Reading;
 }
 class InputFile;
 
@@ -69,9 +70,9 @@ class Tavrin {
   std::string mode;
   std::string language;
   bool loadDebug;
-  // Set once a file the run was asked to read could not be opened; batch
-  // mode then ends with status 1.
-  bool openFailed = false;
+  // Set once a file the run was asked to read could not be opened, or
+  // was read with errors; batch mode then ends with status 1.
+  bool fileFailed = false;
 
  private:
   // A regular file the run has read (or is reading), by the name it was
@@ -84,7 +85,7 @@ class Tavrin {
 
   // Whether `source`, the file `file` opened for its reader, is open;
   // when it is not, writes "Cannot open the KIND file FILE: REASON" on
-  // standard error and sets openFailed. An open regular file is added to
+  // standard error and sets fileFailed. An open regular file is added to
   // the files read.
   bool opened(const InputFile& source, const std::string& file,
               const char* kind);
@@ -97,12 +98,17 @@ class Tavrin {
   bool generateFromFile(const std::string& file,
                         std::vector<std::string>& sentences,
                         const std::string& tracing);
+  // After reading a file: writes the lexical error that ended the
+  // reading, if any, then "N errors in the KIND file FILE" when the
+  // reading met any, and sets fileFailed.
+  void reportFileReading(const ReaderSupport::Reading& reading,
+                         const std::string& file, const char* kind);
   // Makes a fresh generator, lets configure write the driver's messages
   // and choose how to generate, and reads (and generates from) every
-  // f-structure of the input; returns the number of sentences added.
-  int withReader(ReaderSupport::TextInput& input,
-                 std::vector<std::string>& sentences,
-                 const std::function<void(ReaderSupport::Generation&)>& configure);
+  // f-structure of the input, adding the sentences.
+  ReaderSupport::Reading withReader(
+      ReaderSupport::TextInput& input, std::vector<std::string>& sentences,
+      const std::function<void(ReaderSupport::Generation&)>& configure);
   void serveConnection(int connection);
 
   // In the order they were opened.

@@ -155,7 +155,7 @@ std::uint32_t GrammarReader::readRegister(const antlr::RefToken& ref) {
     }
   }
   if (!fits) {
-    std::cerr << "line " << ref->getLine() << ":" << ref->getColumn()
+    error() << "line " << ref->getLine() << ":" << ref->getColumn()
               << ": register x" << digits
               << " is out of range (the highest is x" << maxRegisterNumber
               << "); the equation naming it is not built" << std::endl;
@@ -393,7 +393,7 @@ std::string GrammarReader::rightSideText() const {
 }
 
 void GrammarReader::reject() {
-  std::cerr << "line " << operatorLine_ << ":" << operatorColumn_
+  error() << "line " << operatorLine_ << ":" << operatorColumn_
             << ": operator '" << operatorText(operatorType_)
             << "' does not take " << rightSideText()
             << "; the equation is not built" << std::endl;
@@ -451,7 +451,7 @@ void GrammarReader::buildFunction(UKernel::Symbol::SymCode op) {
         reject();
       return;
     default:
-      std::cerr << "line " << functionLine_ << ":" << functionColumn_
+      error() << "line " << functionLine_ << ":" << functionColumn_
                 << ": unknown function " << functionText_
                 << "; the equation calling it always fails" << std::endl;
       name = UKernel::Symbol(functionText_);
@@ -646,7 +646,7 @@ void GrammarReader::optionPath(const antlr::RefToken& key,
   } else if (k == ":LEX-ID") {
     beginPathArg(functionOptions.newFSPath(UKernel::symLexID), ref);
   } else {
-    std::cerr << "line " << key->getLine() << ":" << key->getColumn() << ": "
+    error() << "line " << key->getLine() << ":" << key->getColumn() << ": "
               << k << " takes no register path; the option is ignored"
               << std::endl;
     droppedPath_.path.clear();

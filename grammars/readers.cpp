@@ -25,6 +25,7 @@ Reading run(Parser& parser, void (Parser::*start)()) {
     r.lexicalError = e.toString();
   }
   r.nesting = parser.nestingDepth();
+  r.errors = parser.errorCount() + (r.lexicalError.empty() ? 0 : 1);
   return r;
 }
 

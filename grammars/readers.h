@@ -38,6 +38,9 @@ struct Reading {
   bool atEnd = false;
   // The parser's nesting counter afterwards: zero unless a guard leaked.
   int nesting = 0;
+  // The errors in the input: every message the reading wrote on standard
+  // error, and the lexical error left for the caller to write.
+  int errors = 0;
 };
 
 // Adds the rules of a grammar file to `grammar`.

@@ -14,6 +14,9 @@
 // - It counts the activations of the recursive rules open at once (each
 //   holds a NestingGuard), so that input nested too deeply is refused
 //   instead of exhausting the stack.
+// - It counts the errors it writes on standard error: the syntax errors
+//   the runtime reports, and the readers' own messages written through
+//   error(), so that the caller can tell an input read with errors.
 //
 // The lexer must outlive the parser.
 #ifndef TAVRIN_GRAMMARS_TOKENREADER_H
@@ -28,6 +31,7 @@
 #include <antlr/TokenStream.hpp>
 
 #include <cstddef>
+#include <iostream>
 #include <vector>
 
 #include "readerSupport.h"
@@ -84,7 +88,23 @@ class TokenReader : public antlr::LLkParser {
   // between calls of a start rule.
   int nestingDepth() const { return nesting_; }
 
+  // The errors written on standard error so far.
+  int errorCount() const { return errors_; }
+
+  // A syntax error, written as the runtime writes it.
+  void reportError(const antlr::RecognitionException& ex) override {
+    ++errors_;
+    LLkParser::reportError(ex);
+  }
+
  protected:
+  // Where a reader writes a message of its own about an error in its
+  // input; the message counts as one error.
+  std::ostream& error() {
+    ++errors_;
+    return std::cerr;
+  }
+
   // A recursive rule that is already nested too deeply reports a syntax
   // error at its first token instead of descending further; its own
   // recovery then skips to its follow set.
@@ -96,6 +116,8 @@ class TokenReader : public antlr::LLkParser {
   int nesting_ = 0;
 
  private:
+  int errors_ = 0;
+
   struct Ahead {
     int type;
     antlr::RefToken token;

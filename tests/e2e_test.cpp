@@ -135,7 +135,9 @@ TEST(InitFile, TestgraListsAQuotedFStructureWithAPairWithoutAFeature) {
             "(<START> ==> (%)\n"
             "  ((X1 <= '((AGR ((NUM SG)))))))\n"
             "\n");
-  EXPECT_EQ(r.err, "line 1:44: expecting TOKEN, found '('\n");
+  EXPECT_EQ(r.err,
+            "line 1:44: expecting TOKEN, found '('\n"
+            "1 error in the grammar file q.gra\n");
 }
 
 // GET-LEX-FS calls are listed and traced as written, CAT where it stands
@@ -425,7 +427,7 @@ TEST(Batch, PairWithoutAFeature) {
   writeFile(d + "/ab.ini", "load ab\n");
   writeFile(d + "/in.fs", "((a ((b c) (*or* x))))\n");
   e2e::Result r = run({"-f", "ab.ini", "-if", "in.fs", "-of", "out.txt"}, "", d);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "Loading ab.gra\n"
             "Processing f-structures in in.fs\n"
@@ -435,7 +437,9 @@ TEST(Batch, PairWithoutAFeature) {
             "Starting fstruct processing\n"
             "*** Duplicate path found!! A \n"
             "Ignoring duplicate path \n");
-  EXPECT_EQ(r.err, "line 1:13: expecting TOKEN, found '*or*'\n");
+  EXPECT_EQ(r.err,
+            "line 1:13: expecting TOKEN, found '*or*'\n"
+            "1 error in the f-structure file in.fs\n");
   EXPECT_EQ(readFile(d + "/out.txt"), "C\n");
   // The reader's debug output shows the atom ignored and the f-structure
   // generated from.
@@ -665,6 +669,7 @@ TEST(Examples, EnglishGrammar) {
 
 // A lexical error ends the reading of a grammar file, but every equation
 // completed before it stays with its rule, however close the error follows.
+// The file is named with its error count, which fails the batch run.
 TEST(GrammarFile, EquationsBeforeALexicalErrorStay) {
   struct Case {
     const char* what;
@@ -678,13 +683,13 @@ TEST(GrammarFile, EquationsBeforeALexicalErrorStay) {
        "(<START> ==> (fallback))\n"
        "(<W> ==> (wrong) ((x0 name) =c nobody))\n"
        "; end of grammar",
-       "line 5:17: unexpected char: EOF\n"},
+       "line 5:17: unexpected char: EOF\n1 error in the grammar file first.gra\n"},
       {"a stray bar on the next line",
        "(<START> ==> (wrong) ((x0 name) =c nobody))\n|\n",
-       "line 2:1: unexpected char: '|'\n"},
+       "line 2:1: unexpected char: '|'\n1 error in the grammar file first.gra\n"},
       {"an unterminated quoted word two tokens on",
        "(<START> ==> (wrong) ((x0 name) =c nobody)) (\"open\n",
-       "line 1:52: expecting ''\"'', found 'EOF'\n"},
+       "line 1:52: expecting ''\"'', found 'EOF'\n1 error in the grammar file first.gra\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -694,7 +699,7 @@ TEST(GrammarFile, EquationsBeforeALexicalErrorStay) {
     writeFile(d + "/g.ini", "load first\nload second\n");
     writeFile(d + "/in.fs", "((name world))\n");
     e2e::Result r = run({"-f", "g.ini", "-if", "in.fs", "-of", "out.txt"}, "", d);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
     // WRONG's constraint fails, so the next rule for START is used.
     EXPECT_EQ(readFile(d + "/out.txt"), "FALLBACK\n");
@@ -706,7 +711,71 @@ TEST(GrammarFile, EquationsBeforeALexicalErrorStay) {
   e2e::Result r = run({"-f", "g.ini"}, "", d);
   EXPECT_EQ(r.out, "Testing g.gra\n* The current grammar:\n"
                    "(<START> ==> (A)\n  ((X0 = X1)))\n\n");
-  EXPECT_EQ(r.err, "line 2:1: unexpected char: '|'\n");
+  EXPECT_EQ(r.err, "line 2:1: unexpected char: '|'\n1 error in the grammar file g.gra\n");
+}
+
+// A grammar, lexicon or f-structure file read with errors is named with
+// their count right after its reading, and fails the batch run; what was
+// read is kept, generated from and written all the same.
+TEST(Batch, FilesReadWithErrorsAreNamed) {
+  const std::string dogBarks = std::string(kDogBarks) + "\n";
+  struct Case {
+    const char* what;
+    std::string ini, grammar, lexicon, input;
+    std::string err, written;
+  };
+  const Case cases[] = {
+      {"a stray parenthesis loses the rules after it",
+       "genlang ENG\nloadlex test\nload test\n",
+       "(<START> ==> (<S>) (x1 = x0))\n)\n" + std::string(e2e::testGrammar()),
+       e2e::testLexicon(), dogBarks,
+       "line 2:1: expecting EOF, found ')'\n1 error in the grammar file test.gra\n", ""},
+      {"three syntax errors in a lexicon", "genlang ENG\nloadlex test\nload test\n",
+       e2e::testGrammar(),
+       e2e::testLexicon() + std::string("(cow ((cat n) (x y) ()))\n(hen ((cat n) ))) (b c)\n"),
+       dogBarks,
+       "line 5:22: expecting TOKEN, found ')'\n"
+       "line 6:1: unexpected token: (\n"
+       "line 6:17: expecting EOF, found ')'\n"
+       "3 errors in the lexicon file test.lex\n",
+       "the dog barks\n"},
+      {"a lexical error ends a lexicon", "genlang ENG\nloadlex test\nload test\n",
+       e2e::testGrammar(), e2e::testLexicon() + std::string("|\n(cow ((cat n)))\n"),
+       dogBarks,
+       "line 5:1: unexpected char: '|'\n1 error in the lexicon file test.lex\n",
+       "the dog barks\n"},
+      {"two syntax errors in the f-structures", "genlang ENG\nloadlex test\nload test\n",
+       e2e::testGrammar(), e2e::testLexicon(),
+       dogBarks + "((pred sleeps) (tense pres) (subj ((pred cat) (x ()))))\n)\n" + dogBarks,
+       "line 2:50: unexpected token: (\n"
+       "line 2:55: expecting EOF, found ')'\n"
+       "2 errors in the f-structure file in.fs\n",
+       "the dog barks\nthe cat sleeps\n"},
+      {"the grammar reader's own messages, in a second grammar file",
+       "genlang ENG\nloadlex test\nload test\nload own\n", e2e::testGrammar(),
+       e2e::testLexicon(), dogBarks,
+       "line 1:27: unknown function FROB; the equation calling it always fails\n"
+       "line 1:40: register x99999999 is out of range (the highest is x65535); the "
+       "equation naming it is not built\n"
+       "line 1:63: operator '<=' does not take *DEFINED*; the equation is not built\n"
+       "line 1:97: :AMBIGUITY takes no register path; the option is ignored\n"
+       "4 errors in the grammar file own.gra\n",
+       "the dog barks\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string d = project("readerrors", c.ini);
+    writeFile(d + "/test.gra", c.grammar);
+    writeFile(d + "/test.lex", c.lexicon);
+    writeFile(d + "/own.gra",
+              "(<START> ==> (a) ((x2 <= (frob w n)) ((x99999999 a) = x0) (x1 <= *defined*)"
+              " (x2 <= (get-lex w n :ambiguity (x3 a))) (x1 = x0)))\n");
+    writeFile(d + "/in.fs", c.input);
+    e2e::Result r = run({"-f", "test.ini", "-if", "in.fs", "-of", "out.txt"}, "", d);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(readFile(d + "/out.txt"), c.written);
+  }
 }
 
 // A group without alternatives right after the right-hand side is a syntax
@@ -721,7 +790,8 @@ TEST(GrammarFile, EmptyGroupsAreSkipped) {
   e2e::Result r = run({"-f", "g.ini"}, "", d);
   EXPECT_EQ(r.err,
             "line 1:23: unexpected token: )\n"
-            "line 2:24: unexpected token: )\n");
+            "line 2:24: unexpected token: )\n"
+            "2 errors in the grammar file g.gra\n");
   EXPECT_EQ(r.out,
             "Testing g.gra\n* The current grammar:\n"
             "(<START> ==> (A)\n  ())\n\n"
@@ -865,7 +935,32 @@ TEST(Interactive, LookUpAnEntryWithAPairWithoutAFeature) {
             "> ");
   EXPECT_EQ(r.err,
             "line 1:31: expecting TOKEN, found '*or*'\n"
-            "line 2:31: expecting TOKEN, found '*or*'\n");
+            "line 2:31: expecting TOKEN, found '*or*'\n"
+            "2 errors in the lexicon file test.lex\n");
+}
+
+// In the interactive mode a file read with errors is named as in batch
+// mode, and the loop goes on; text typed after "generate" is no file.
+TEST(Interactive, FilesReadWithErrorsAreNamed) {
+  std::string d = project("ireaderrors");
+  writeFile(d + "/bad.gra", "(<START> ==> (a) (x1 = x0)))\n");
+  writeFile(d + "/bad.fs", std::string(kDogBarks) + "\n((pred barks) (x ()))\n");
+  e2e::Result r = run({"-f", "test.ini", "-i"},
+                      "load bad\ngeneratef bad.fs\ngenerate ((a b) (x ()))\nq\n", d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "line 1:28: expecting EOF, found ')'\n"
+            "1 error in the grammar file bad.gra\n"
+            "line 2:18: unexpected token: (\n"
+            "line 2:21: expecting EOF, found ')'\n"
+            "2 errors in the f-structure file bad.fs\n"
+            "line 1:11: unexpected token: (\n"
+            "line 1:14: expecting EOF, found ')'\n");
+  // What was read is generated from: the rule of bad.gra too.
+  EXPECT_NE(r.out.find("the dog barks\n\nA\n\n> "), std::string::npos) << r.out;
+  const std::string typed = "pushed back generated string\nA\n> ";
+  ASSERT_GE(r.out.size(), typed.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - typed.size()), typed);
 }
 
 TEST(Interactive, TracingModeAndDebugCommands) {

@@ -145,6 +145,10 @@ Parsed parseWith(const std::string& input, Read read) {
     out.atEnd = r.atEnd;
     out.nesting = r.nesting;
     out.errors = splitLines(capture.text());
+    // The count the reading gives is the messages it wrote, and the
+    // lexical error it left for the caller.
+    EXPECT_EQ(static_cast<std::size_t>(r.errors),
+              out.errors.size() + (r.lexicalError.empty() ? 0 : 1));
     return out;
   };
   ReaderSupport::TextInput held(input);

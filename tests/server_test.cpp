@@ -146,6 +146,21 @@ TEST(Server, FilesThatCannotBeOpenedAreNamed) {
   EXPECT_EQ(s.errors(), "Cannot open the grammar file nothere.gra: No such file or directory\n");
 }
 
+// A file loaded with errors is named when it is read; requests are no
+// files.
+TEST(Server, FilesReadWithErrorsAreNamed) {
+  std::string d = e2e::project("sreaderrors", "genlang ENG\nloadlex test\nload test\nload bad\n");
+  writeFile(d + "/bad.gra", "(<X> ==> (a) (x1 = x0)))\n");
+  e2e::Server s({"-f", "test.ini"}, d);
+  EXPECT_EQ(request(s.port, {"genf\t" + kDogBarks + "\n"}), "res\tthe dog barks\n");
+  EXPECT_EQ(request(s.port, {"genf\t((pred barks) (x ()))\n"}), "err\tNothing generated.\n");
+  EXPECT_EQ(s.errors(),
+            "line 1:24: expecting EOF, found ')'\n"
+            "1 error in the grammar file bad.gra\n"
+            "line 1:18: unexpected token: (\n"
+            "line 1:21: expecting EOF, found ')'\n");
+}
+
 // The bundled example's files serve requests.
 TEST(Server, EnglishExample) {
   const std::string examples = TAVRIN_TEST_DATA "/../../examples/english";
