@@ -3,6 +3,6 @@
 ((pred sleep) (tense past) (subj ((pred bird) (def no) (agr ((num pl))))))
 ((pred sing) (tense pres) (subj ((pred sheep) (def yes) (agr ((num pl))))))
 ((pred bark) (tense past) (subj ((pred dog) (def no) (agr ((num sg))))))
-; The last one generates nothing: no article goes with the number DU.
 ((pred sing) (tense pres) (subj ((pred bird) (def no) (agr ((num pl))))))
+; The last one generates nothing: no article goes with the number DU.
 ((pred sing) (tense pres) (subj ((pred bird) (def no) (agr ((num du))))))
