@@ -14,6 +14,11 @@
 // - It counts the activations of the recursive rules open at once (each
 //   holds a NestingGuard), so that input nested too deeply is refused
 //   instead of exhausting the stack.
+// - Its recovery from a syntax error is the runtime's (skip the token,
+//   then every token up to one that may follow the rule), except where
+//   only the end of the input may follow: the reading then ends at once,
+//   as if the input ended there, instead of reading (and, on a pipe,
+//   waiting for) text it would drop unread.
 // - It counts the errors it writes on standard error: the syntax errors
 //   the runtime reports, and the readers' own messages written through
 //   error(), so that the caller can tell an input read with errors.
@@ -97,6 +102,9 @@ class TokenReader : public antlr::LLkParser {
     LLkParser::reportError(ex);
   }
 
+  void recover(const antlr::RecognitionException& ex,
+               const antlr::BitSet& follow) override;
+
  protected:
   // Where a reader writes a message of its own about an error in its
   // input; the message counts as one error.
@@ -133,6 +141,9 @@ class TokenReader : public antlr::LLkParser {
   }
   void dropConsumed();
   void pull(std::size_t at);
+  // From now on every token ahead is the end of the input, placed where
+  // `last` stands; the lexer is asked for nothing more.
+  void endInputAt(const antlr::RefToken& last);
 
   antlr::TokenStream* lexer_ = nullptr;
   // Tokens asked of the lexer and not yet dropped; held_[first_] is the
@@ -145,6 +156,10 @@ class TokenReader : public antlr::LLkParser {
   // Position of held_[0] among all the tokens read, for marks.
   std::size_t dropped_ = 0;
   unsigned int marks_ = 0;
+  // Set once the reading has ended before the input did; endOfInput_ is
+  // then the token handed out for every look past the last one held.
+  bool ended_ = false;
+  Ahead endOfInput_{};
 };
 
 }  // namespace ReaderSupport

@@ -236,6 +236,32 @@ class Session {
     return true;
   }
 
+  // Waits, with standard input still open, for the program to end: reads
+  // its output to the end and returns its exit status; -2 when it is
+  // still running after the guard time (a program waiting for more
+  // input), -1 when killed.
+  int endsWithInputOpen(int guardSeconds = 30) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
+    for (;;) {
+      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now())
+                                      .count());
+      if (left <= 0) return -2;
+      pollfd p{out_, POLLIN, 0};
+      int r = poll(&p, 1, left);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return -2;
+      char buf[4096];
+      ssize_t n = read(out_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   void closeInput() {
     if (in_ >= 0) close(in_);
     in_ = -1;

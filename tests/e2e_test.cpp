@@ -469,6 +469,16 @@ TEST(Batch, InputOnAPipeIsReadAsItArrives) {
   EXPECT_EQ(readFile(d + "/out.txt"), "the dog barks\nthe cat sleeps\n");
 }
 
+// A stray ")" between f-structures ends the reading at once: a run reading
+// a pipe whose writer stays open ends without waiting for the writer.
+TEST(Batch, ReadingAPipeEndsAtAStrayParenthesis) {
+  std::string d = project("pipestray");
+  e2e::Session s({"-f", "test.ini", "-if", "/dev/stdin", "-of", "out.txt"}, d);
+  ASSERT_TRUE(s.write(std::string(kDogBarks) + "\n) " + kCatSleeps + "\n"));
+  EXPECT_EQ(s.endsWithInputOpen(), 1) << s.out;
+  EXPECT_EQ(readFile(d + "/out.txt"), "the dog barks\n");
+}
+
 TEST(Batch, OutputFileThatCannotBeWritten) {
   std::string d = project("badout");
   writeFile(d + "/in.fs", kDogBarks);

@@ -27,11 +27,17 @@ class PieceBuf : public std::streambuf {
   // How often the count was asked for after the text had run out: a
   // reader that trusts an overstated count keeps asking.
   int countsPastEnd() const { return countsPastEnd_; }
+  // How often a byte was asked for after the text had run out. A pipe
+  // whose writer stays open would make that reader wait for ever.
+  int readsPastEnd() const { return readsPastEnd_; }
 
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (next_ >= text_.size()) return traits_type::eof();
+    if (next_ >= text_.size()) {
+      ++readsPastEnd_;
+      return traits_type::eof();
+    }
     const std::size_t n = std::min(piece_, text_.size() - next_);
     char* at = &text_[next_];
     setg(at, at, at + n);
@@ -55,6 +61,7 @@ class PieceBuf : public std::streambuf {
   const std::size_t piece_;
   const Count count_;
   int countsPastEnd_ = 0;
+  int readsPastEnd_ = 0;
 };
 
 }  // namespace readertest

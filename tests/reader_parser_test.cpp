@@ -2,9 +2,12 @@
 // messages the runtime writes on standard error, and where reading goes on.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <istream>
 #include <string>
 #include <vector>
 
+#include "piece_buf.h"
 #include "reader_support.h"
 
 using readertest::Parsed;
@@ -245,4 +248,63 @@ TEST(LexiconParser, LexicalErrorEscapesTheStartRule) {
   EXPECT_EQ(got.errors, (std::vector<std::string>{}));
   EXPECT_EQ(got.escaped, "line 2:16: unexpected char: '#'");
   EXPECT_EQ(got.nesting, 0);
+}
+
+// ---------------------------------------------------------------------------
+// All three readers.
+
+// A syntax error after which only the end of the input may follow ends
+// the reading there: nothing after it is read, so a reader of a pipe
+// whose writer stays open goes on at once, and a lexical error further on
+// is never met. The input here is handed out a byte at a time, and then
+// would make its reader wait for ever.
+TEST(Readers, ReadingEndsWhereOnlyTheEndOfInputMayFollow) {
+  using readertest::PieceBuf;
+  struct Case {
+    const char* what;
+    // The text up to the stray ")" and the blank after it, then the rest,
+    // which stands for what a writer might still send.
+    std::string sent, rest;
+    std::vector<std::string> errors;
+    std::function<ReaderSupport::Reading(antlr::InputBuffer&)> read;
+  };
+  const Case cases[] = {
+      {"f-structures", "((a b))\n) ", "((c %))", {"line 2:1: expecting EOF, found ')'"},
+       [](antlr::InputBuffer& in) {
+         return ReaderSupport::readFStructures(in, ReaderSupport::Generation());
+       }},
+      {"f-structures, a pair missing its parenthesis", "((f a b)) ", "((c %))",
+       {"line 1:7: expecting RPAREN, found 'B'", "line 1:9: expecting EOF, found ')'"},
+       [](antlr::InputBuffer& in) {
+         return ReaderSupport::readFStructures(in, ReaderSupport::Generation());
+       }},
+      {"a lexicon", "(a ((cat n) (f v))) ) ", "(b ((cat n) (f #)))",
+       {"line 1:21: expecting EOF, found ')'"},
+       [](antlr::InputBuffer& in) { return ReaderSupport::readLexicon(in, nullptr, false); }},
+      {"a grammar", "(<S> ==> (a)) ) ", "(<T> ==> (b) |)",
+       {"line 1:15: expecting EOF, found ')'"},
+       [](antlr::InputBuffer& in) {
+         UKernel::Grammar grammar;
+         return ReaderSupport::readGrammar(in, grammar, false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PieceBuf pipe(c.sent, 1, PieceBuf::kNothing);
+    std::istream in(&pipe);
+    ReaderSupport::TextInput input(in);
+    readertest::CerrCapture capture;
+    const ReaderSupport::Reading r = c.read(input);
+    EXPECT_EQ(readertest::splitLines(capture.text()), c.errors);
+    EXPECT_EQ(pipe.readsPastEnd(), 0);
+    EXPECT_EQ(r.lexicalError, "");
+    EXPECT_TRUE(r.atEnd);
+    EXPECT_EQ(r.nesting, 0);
+    EXPECT_EQ(static_cast<std::size_t>(r.errors), c.errors.size());
+    // From a file: the same errors, and the lexical error after them is
+    // never reached.
+    const Parsed file = readertest::parseWith(c.sent + c.rest, c.read);
+    EXPECT_EQ(file.errors, c.errors);
+    EXPECT_EQ(file.escaped, "");
+  }
 }
