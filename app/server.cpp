@@ -1,7 +1,10 @@
 // Server mode: a fork-per-connection TCP server answering one generation
-// request per connection in a line protocol.
+// request per connection in a line protocol. A child closes its connection
+// only once the client has stopped sending (or a timeout has passed), so
+// that the reply is not lost to a reset.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +27,8 @@ namespace {
 
 // A request stops being received after this many bytes, or when no data
 // arrives for this many seconds; it is then judged by what was received.
+// The same number of seconds bounds the wait for a client to stop sending
+// once the child is done with its request.
 const std::size_t maxRequestBytes = 1 << 20;
 const int receiveTimeoutSeconds = 30;
 
@@ -38,6 +44,34 @@ bool sendAll(int fd, const std::string& text) {
     sent += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Ends the connection without losing what was sent to the client. Closing
+// a socket while received data is still unread makes the kernel reset the
+// connection, and a reset throws away a reply still on its way. So the
+// sending side is shut down first (the client sees the end of the reply),
+// then whatever the client still sends is read and dropped until it
+// closes, or until the receive timeout has passed since the start of this
+// wait: a client that keeps sending cannot hold the child for ever.
+void drainAndClose(int connection) {
+  shutdown(connection, SHUT_WR);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(receiveTimeoutSeconds);
+  char discarded[16384];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) break;
+    pollfd p{connection, POLLIN, 0};
+    int ready = poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    ssize_t n = recv(connection, discarded, sizeof discarded, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n <= 0) break;
+  }
+  close(connection);
 }
 
 }  // namespace
@@ -156,11 +190,12 @@ void Tavrin::serveConnection(int connection) {
     }
     if (!sendAll(connection, reply)) perror("send");
   }
-  close(connection);
-  // The child ends without running the destructors of static objects:
-  // freeing the symbol dictionary and the function table would only copy
-  // pages it shares with the server. What it wrote is flushed first.
+  // What the child wrote is flushed before it waits for the client.
   std::cout.flush();
   fflush(stdout);
+  drainAndClose(connection);
+  // The child ends without running the destructors of static objects:
+  // freeing the symbol dictionary and the function table would only copy
+  // pages it shares with the server.
   _exit(0);
 }

@@ -360,6 +360,43 @@ inline std::string receiveAll(int fd) {
   return s;
 }
 
+// How a connection ended, seen from the client.
+enum class End { closed, reset, timeout, error };
+
+inline const char* endName(End e) {
+  switch (e) {
+    case End::closed: return "closed";
+    case End::reset: return "reset";
+    case End::timeout: return "timed out";
+    default: return "failed";
+  }
+}
+
+struct Reply {
+  std::string text;
+  End end = End::error;
+};
+
+// Everything the server sends until it closes the connection (or resets
+// it, or stays silent for the receive timeout), and how it ended.
+inline Reply receiveReply(int fd) {
+  Reply r;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n > 0) {
+      r.text.append(buf, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n == 0) r.end = End::closed;
+    else if (errno == EINTR) continue;
+    else if (errno == ECONNRESET) r.end = End::reset;
+    else if (errno == EAGAIN || errno == EWOULDBLOCK) r.end = End::timeout;
+    else r.end = End::error;
+    return r;
+  }
+}
+
 // A free loopback port (bound and released).
 inline int freePort() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);

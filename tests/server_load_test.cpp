@@ -18,6 +18,9 @@
 
 #include "e2e_support.h"
 
+using e2e::End;
+using e2e::Reply;
+using e2e::receiveReply;
 using e2e::writeFile;
 
 namespace {
@@ -55,43 +58,6 @@ std::string serverDir(const std::string& name) {
   writeFile(d + "/test.lex", kLexicon);
   writeFile(d + "/test.ini", "genlang ENG\nloadlex test\nload test\n");
   return d;
-}
-
-// How a connection ended, seen from the client.
-enum class End { closed, reset, timeout, error };
-
-const char* endName(End e) {
-  switch (e) {
-    case End::closed: return "closed";
-    case End::reset: return "reset";
-    case End::timeout: return "timed out";
-    default: return "failed";
-  }
-}
-
-struct Reply {
-  std::string text;
-  End end = End::error;
-};
-
-// Everything the server sends until it closes the connection (or resets
-// it, or stays silent for the receive timeout).
-Reply receiveReply(int fd) {
-  Reply r;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n > 0) {
-      r.text.append(buf, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n == 0) r.end = End::closed;
-    else if (errno == EINTR) continue;
-    else if (errno == ECONNRESET) r.end = End::reset;
-    else if (errno == EAGAIN || errno == EWOULDBLOCK) r.end = End::timeout;
-    else r.end = End::error;
-    return r;
-  }
 }
 
 std::string show(const std::string& s) {
@@ -197,9 +163,8 @@ int connectClient(int port) {
 std::string expectReply(const std::string& name, const Reply& got,
                         const std::string& want) {
   if (got.end == End::closed || !got.text.empty()) ++served;
-  if (got.text == want && (got.end == End::closed || got.end == End::reset))
-    return "";
-  return name + ": got \"" + show(got.text) + "\" (" + endName(got.end) +
+  if (got.text == want && got.end == End::closed) return "";
+  return name + ": got \"" + show(got.text) + "\" (" + e2e::endName(got.end) +
          "), want \"" + show(want) + "\" and the connection closed";
 }
 
@@ -260,10 +225,11 @@ Job abandon(const std::string& name, const std::string& text, bool reset) {
 }
 
 // A request longer than the limit, with no newline, from a client that
-// never stops sending: "genf\t", the f-structure, then filler bytes. The
-// server must stop receiving at the limit, answer from what it has and
-// close, which ends the client's sending with an error long before its
-// total could fit in the socket buffers.
+// sends far more than the socket buffers hold before it reads: "genf\t",
+// the f-structure, then filler bytes. The server must stop taking the
+// request at the limit and answer from what it has, yet go on reading
+// (and dropping) the rest, so that all of it can be sent and the reply
+// still arrives.
 Job flood(const std::string& name, char filler, const std::string& want) {
   return Job{name, [=](int port) {
                std::size_t buffers = tcpBufferMax("/proc/sys/net/ipv4/tcp_rmem") +
@@ -288,9 +254,9 @@ Job flood(const std::string& name, char filler, const std::string& want) {
                Reply r = receiveReply(fd);
                close(fd);
                std::string problem = expectReply(name, r, want);
-               if (sent >= total)
-                 problem += (problem.empty() ? "" : "\n") + name + ": the server received all " + std::to_string(sent) +
-                            " bytes";
+               if (sent < total)
+                 problem += (problem.empty() ? "" : "\n") + name + ": sending stopped after " +
+                            std::to_string(sent) + " of " + std::to_string(total) + " bytes";
                return problem;
              }};
 }

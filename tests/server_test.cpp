@@ -136,6 +136,83 @@ TEST(Server, ConcurrentClients) {
   EXPECT_TRUE(noZombiesLeft(s.pid));
 }
 
+// Clients that send all of a long request before they read: the server
+// answers from the first 1 MiB, or from the line before the first newline,
+// and reads the rest without keeping it. The reply reaches the client and
+// the connection ends with a close, never with a reset (which would throw
+// the reply away).
+TEST(Server, AnswersClientsStillSending) {
+  std::string d = serverDir("sstillsending");
+  e2e::Server s({"-f", "test.ini"}, d);
+  const std::size_t limit = 1 << 20;
+  // The text, then filler until it is 1.5 MiB long.
+  auto longer = [&](std::string text) {
+    text.resize(limit + limit / 2, ' ');
+    return text;
+  };
+  // A request whose first 1 MiB is "genf\t", blanks and `end`.
+  auto endingAtLimit = [&](const std::string& end) {
+    std::string text = "genf\t";
+    text.append(limit - text.size() - end.size(), ' ');
+    return text + end;
+  };
+  // More request lines, 1.5 MiB of them.
+  std::string moreLines;
+  while (moreLines.size() < limit + limit / 2) moreLines += "genf\t" + kCatSleeps + "\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string reply;
+  } cases[] = {
+      {"no newline in the first 1 MiB", longer("genf\t" + kDogBarks),
+       "res\tthe dog barks\n"},
+      {"f-structure cut at 1 MiB",
+       longer(endingAtLimit("((pred barks) (tense pr") + "es) (subj ((pred dog))))\n"),
+       "err\tNothing generated.\n"},
+      {"more after the newline", "genf\t" + kDogBarks + "\n" + moreLines,
+       "res\tthe dog barks\n"},
+      {"more after a request without reply", "GENF\t" + kDogBarks + "\n" + moreLines, ""},
+  };
+  for (const Case& c : cases) {
+    int fd = connectTo(s.port);
+    ASSERT_GE(fd, 0) << c.name;
+    // A server that neither reads nor closes fails the send instead of
+    // hanging the test.
+    timeval guard{30, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &guard, sizeof guard);
+    EXPECT_TRUE(sendText(fd, c.text)) << c.name << ": " << std::strerror(errno);
+    e2e::Reply r = e2e::receiveReply(fd);
+    close(fd);
+    EXPECT_EQ(r.text, c.reply) << c.name;
+    EXPECT_STREQ(e2e::endName(r.end), "closed") << c.name;
+  }
+  EXPECT_TRUE(noZombiesLeft(s.pid));
+}
+
+// A client that goes on sending after the reply is cut off once the
+// receive timeout (30 seconds) has passed since the reply, however often
+// it sends.
+TEST(Server, CutsOffAClientThatNeverStopsSending) {
+  std::string d = serverDir("scutoff");
+  e2e::Server s({"-f", "test.ini"}, d);
+  int fd = connectTo(s.port);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(sendText(fd, "genf\t" + kDogBarks + "\n"));
+  e2e::Reply r = e2e::receiveReply(fd);
+  EXPECT_EQ(r.text, "res\tthe dog barks\n");
+  EXPECT_STREQ(e2e::endName(r.end), "closed");
+  // A byte every 100 ms until the server has closed its end, for at most
+  // three times the timeout.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  bool cutOff = false;
+  while (!cutOff && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    cutOff = !sendText(fd, " ");
+  }
+  close(fd);
+  EXPECT_TRUE(cutOff);
+}
+
 // A file that cannot be opened is named; the server starts all the same
 // with what could be loaded.
 TEST(Server, FilesThatCannotBeOpenedAreNamed) {
