@@ -45,19 +45,25 @@ void Tavrin::setGrammarLoadDebug(bool on) { loadDebug = on; }
 
 bool Tavrin::opened(const InputFile& source, const std::string& file,
                     const char* kind) {
-  if (source.failure() == 0) {
-    if (source.regular()) filesRead_.push_back({source.identity(), kind, file});
-    return true;
-  }
+  if (source.failure() == 0) return true;
   std::cerr << "Cannot open the " << kind << " file " << file << ": "
             << std::strerror(source.failure()) << std::endl;
   fileFailed = true;
   return false;
 }
 
+void Tavrin::noteLoaded(const InputFile& source, const std::string& file,
+                        const char* kind) {
+  if (!source.regular()) return;
+  for (const FileRead& f : filesRead_)
+    if (f.identity == source.identity()) return;
+  filesRead_.push_back({source.identity(), kind, file});
+}
+
 bool Tavrin::loadGrammarFile(std::string file) {
   InputFile source(file);
   if (!opened(source, file, "grammar")) return true;
+  noteLoaded(source, file, "grammar");
   ReaderSupport::TextInput in(source.stream());
   reportFileReading(ReaderSupport::readGrammar(in, *grammar, loadDebug), file,
                     "grammar");
@@ -67,6 +73,7 @@ bool Tavrin::loadGrammarFile(std::string file) {
 bool Tavrin::loadLexiconFile(std::string file, Symbol language) {
   InputFile source(file);
   if (!opened(source, file, "lexicon")) return true;
+  noteLoaded(source, file, "lexicon");
   ReaderSupport::TextInput in(source.stream());
   reportFileReading(ReaderSupport::readLexicon(
                         in, &lexicons.findLexicon(language), loadDebug),
@@ -94,6 +101,7 @@ std::string upper(std::string s) {
 void Tavrin::initFromFile(std::string file) {
   InputFile source(file);
   if (!opened(source, file, "initialisation")) return;
+  noteLoaded(source, file, "initialisation");
   std::istream& in = source.stream();
   static const char* const keywords[] = {"genlang", "loadlex", "compgra", "load",
                                          "testgra", "tracing", "mode"};

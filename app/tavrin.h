@@ -75,8 +75,8 @@ class Tavrin {
   bool fileFailed = false;
 
  private:
-  // A regular file the run has read (or is reading), by the name it was
-  // given and its kind ("grammar", say).
+  // A regular file the run has loaded from (or is loading from), by the
+  // name it was first given and its kind ("grammar", say).
   struct FileRead {
     FileIdentity identity;
     const char* kind;
@@ -85,13 +85,16 @@ class Tavrin {
 
   // Whether `source`, the file `file` opened for its reader, is open;
   // when it is not, writes "Cannot open the KIND file FILE: REASON" on
-  // standard error and sets fileFailed. An open regular file is added to
-  // the files read.
+  // standard error and sets fileFailed.
   bool opened(const InputFile& source, const std::string& file,
               const char* kind);
+  // Adds an initialisation, grammar or lexicon file, once, to the files
+  // the output file must not overwrite.
+  void noteLoaded(const InputFile& source, const std::string& file,
+                  const char* kind);
   // Whether batch output to `output` would overwrite a file the run reads:
-  // a file read so far or the f-structure file `input`. If so, names the
-  // first of them in the order read, the f-structure file last.
+  // a file loaded from so far or the f-structure file `input`. If so,
+  // names the first of them in the order read, the f-structure file last.
   bool overwritesAFileRead(const std::string& output,
                            const std::string& input) const;
   // The f-structure file driver; false when the file cannot be opened.
@@ -111,7 +114,7 @@ class Tavrin {
       const std::function<void(ReaderSupport::Generation&)>& configure);
   void serveConnection(int connection);
 
-  // In the order they were opened.
+  // The files loaded from, in the order they were first opened.
   std::vector<FileRead> filesRead_;
 };
 
