@@ -33,6 +33,20 @@ const std::string kUsage =
 
 using e2e::project;
 
+// What loading test.ini writes.
+const std::string kLoaded =
+    "Setting generation langauge to ENG\n"
+    "Loading test.lex\n"
+    "Loading test.gra\n";
+
+// What the bundled example writes.
+const std::string kExampleSentences =
+    "the dog barks\n"
+    "some birds slept\n"
+    "the sheep sing\n"
+    "a dog barked\n"
+    "some birds sing\n";
+
 const char* kDogBarks = "((pred barks) (tense pres) (subj ((pred dog))))";
 const char* kCatSleeps = "((pred sleeps) (tense pres) (subj ((pred cat))))";
 const char* kPast = "((pred slept) (tense past) (subj ((pred cat))))";
@@ -67,10 +81,7 @@ TEST(CommandLine, OptionsApplyLeftToRight) {
   // -h after -f prints the usage after the file has been executed.
   e2e::Result r = run({"-f", "test.ini", "-h"}, "", d);
   EXPECT_EQ(r.out,
-            "Setting generation langauge to ENG\n"
-            "Loading test.lex\n"
-            "Loading test.gra\n" +
-                kUsage);
+            kLoaded + kUsage);
   // -gd before -f loads with reader debugging, after it without.
   r = run({"-gd", "-f", "test.ini"}, "", d);
   EXPECT_NE(r.out.find("Reading new lexicon entry"), std::string::npos);
@@ -204,9 +215,7 @@ TEST(Batch, SucceedingAndFailingFStructures) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(readFile(d + "/out.txt"), "the dog barks\nthe cat sleeps\n");
   EXPECT_EQ(r.out,
-            "Setting generation langauge to ENG\n"
-            "Loading test.lex\n"
-            "Loading test.gra\n"
+            kLoaded +
             "Processing f-structures in in.fs\n"
             "Setting tracing to off\n"
             "Setting mode to fork\n"
@@ -258,9 +267,7 @@ TEST(Batch, FailedInputLeavesTheOutputFileAlone) {
       e2e::Result r = run(args, "", d);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out,
-                "Setting generation langauge to ENG\n"
-                "Loading test.lex\n"
-                "Loading test.gra\n"
+                kLoaded +
                 "Processing f-structures in " + c.args.back() + "\n" + c.out);
       EXPECT_EQ(r.err, c.err);
       struct stat st;
@@ -346,11 +353,7 @@ TEST(Batch, OneFileDescriptorToSpare) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(readFile(d + "/out.txt"),
-            "the dog barks\n"
-            "some birds slept\n"
-            "the sheep sing\n"
-            "a dog barked\n"
-            "some birds sing\n");
+            kExampleSentences);
 }
 
 // A file that cannot be opened is named with the reason, its reader is
@@ -524,9 +527,7 @@ TEST(Batch, FileNamesAreCheckedBeforeGenerating) {
     e2e::Result r = run(args, "", d);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
-              "Setting generation langauge to ENG\n"
-              "Loading test.lex\n"
-              "Loading test.gra\n"
+              kLoaded +
               "Processing f-structures in " + c.processing + "\n");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(readFile(d + "/out.txt"), "old\n");
@@ -556,9 +557,7 @@ TEST(Batch, OutputFileThatFailsAfterGenerating) {
     EXPECT_EQ(r.err, c.err);
     // The sentences were generated.
     EXPECT_EQ(r.out,
-              "Setting generation langauge to ENG\n"
-              "Loading test.lex\n"
-              "Loading test.gra\n"
+              kLoaded +
               "Processing f-structures in in.fs\n"
               "Setting tracing to off\n"
               "Setting mode to fork\n"
@@ -604,9 +603,7 @@ TEST(Batch, OutputNeverOverwritesAFileRead) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out,
-              "Setting generation langauge to ENG\n"
-              "Loading test.lex\n"
-              "Loading test.gra\n"
+              kLoaded +
               "Processing f-structures in " + c.input + "\n");
     EXPECT_EQ(readFile(d + "/in.fs"), kDogBarks);
     EXPECT_EQ(readFile(d + "/test.gra"), e2e::testGrammar());
@@ -622,9 +619,7 @@ TEST(Batch, InputAndOutputOnPipes) {
   ASSERT_TRUE(s.write(std::string(kDogBarks) + "\n" + kCatSleeps));
   EXPECT_EQ(s.finish(), 0);
   EXPECT_EQ(s.out,
-            "Setting generation langauge to ENG\n"
-            "Loading test.lex\n"
-            "Loading test.gra\n"
+            kLoaded +
             "Processing f-structures in /dev/stdin\n"
             "Setting tracing to off\n"
             "Setting mode to fork\n"
@@ -658,11 +653,7 @@ TEST(Examples, EnglishGrammar) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(readFile(d + "/sentences.txt"),
-            "the dog barks\n"
-            "some birds slept\n"
-            "the sheep sing\n"
-            "a dog barked\n"
-            "some birds sing\n");
+            kExampleSentences);
   writeFile(d + "/unknown.fs",
             "((pred bark) (tense pres) (subj ((pred cow) (def yes) (agr ((num sg))))))\n"
             "((pred moo) (tense pres) (subj ((pred dog) (def yes) (agr ((num sg))))))\n"
@@ -873,9 +864,7 @@ TEST(Interactive, FilesThatCannotBeOpenedAreNamed) {
             "Cannot open the f-structure file nothere.fs: No such file or directory\n");
   // generatef writes nothing else; the grammar loaded before still works.
   EXPECT_EQ(r.out.substr(0, r.out.find("> > ") + 4),
-            "Setting generation langauge to ENG\n"
-            "Loading test.lex\n"
-            "Loading test.gra\n"
+            kLoaded +
             "> Loading nothere.lex\n"
             "> Loading nothere.gra\n"
             "> > ")
@@ -927,9 +916,7 @@ TEST(Interactive, LookUpAnEntryWithAPairWithoutAFeature) {
             "(cow ((cat n) (stem ((a b))) (*or* y)))\n");
   e2e::Result r = run({"-f", "test.ini", "-i"}, "looklex dog n\nlooklex cow n\nq\n", d);
   EXPECT_EQ(r.out,
-            "Setting generation langauge to ENG\n"
-            "Loading test.lex\n"
-            "Loading test.gra\n"
+            kLoaded +
             "> Lexicon Entry: (1)\n"
             "RESULT: ((AGR\n"
             "          ((NUM SG)))\n"
