@@ -156,9 +156,9 @@ std::uint32_t GrammarReader::readRegister(const antlr::RefToken& ref) {
   }
   if (!fits) {
     error() << "line " << ref->getLine() << ":" << ref->getColumn()
-              << ": register x" << digits
-              << " is out of range (the highest is x" << maxRegisterNumber
-              << "); the equation naming it is not built" << std::endl;
+            << ": register x" << digits
+            << " is out of range (the highest is x" << maxRegisterNumber
+            << "); the equation naming it is not built" << std::endl;
     badRegister_ = true;
     return 0;
   }
@@ -394,9 +394,9 @@ std::string GrammarReader::rightSideText() const {
 
 void GrammarReader::reject() {
   error() << "line " << operatorLine_ << ":" << operatorColumn_
-            << ": operator '" << operatorText(operatorType_)
-            << "' does not take " << rightSideText()
-            << "; the equation is not built" << std::endl;
+          << ": operator '" << operatorText(operatorType_)
+          << "' does not take " << rightSideText()
+          << "; the equation is not built" << std::endl;
 }
 
 void GrammarReader::debugRightRegister() {
@@ -452,8 +452,8 @@ void GrammarReader::buildFunction(UKernel::Symbol::SymCode op) {
       return;
     default:
       error() << "line " << functionLine_ << ":" << functionColumn_
-                << ": unknown function " << functionText_
-                << "; the equation calling it always fails" << std::endl;
+              << ": unknown function " << functionText_
+              << "; the equation calling it always fails" << std::endl;
       name = UKernel::Symbol(functionText_);
       break;
   }
@@ -647,8 +647,8 @@ void GrammarReader::optionPath(const antlr::RefToken& key,
     beginPathArg(functionOptions.newFSPath(UKernel::symLexID), ref);
   } else {
     error() << "line " << key->getLine() << ":" << key->getColumn() << ": "
-              << k << " takes no register path; the option is ignored"
-              << std::endl;
+            << k << " takes no register path; the option is ignored"
+            << std::endl;
     droppedPath_.path.clear();
     pathArg_ = &droppedPath_;
   }

@@ -102,6 +102,8 @@ class TokenReader : public antlr::LLkParser {
     LLkParser::reportError(ex);
   }
 
+  // After a syntax error: the runtime's recovery, or the end of the
+  // reading where only the end of the input may follow.
   void recover(const antlr::RecognitionException& ex,
                const antlr::BitSet& follow) override;
 
@@ -124,6 +126,7 @@ class TokenReader : public antlr::LLkParser {
   int nesting_ = 0;
 
  private:
+  // The messages written on standard error (see errorCount()).
   int errors_ = 0;
 
   struct Ahead {
