@@ -14,12 +14,25 @@
 // - Under AddressSanitizer the pools stay in use and the sanitizer still
 //   sees them: a free object is poisoned from its release until it is
 //   handed out again, and a poisoned gap follows every object, so a use
-//   after release or a write past an object's end is reported. The free
-//   list's link lives in the free object itself; the pool reads it only
-//   after unpoisoning the object. (Pooled objects that leak are not
-//   reported: their blocks stay reachable.)
+//   after release or a write past an object's end is reported. The links
+//   of the free list and of the quarantine live in the free objects
+//   themselves; the pool reads or writes one only while it is unpoisoned.
+// - Under AddressSanitizer a released object first waits in a quarantine,
+//   poisoned; once the quarantine is full, each release sends the oldest
+//   object in it on to the free list. The free list alone would hand an
+//   object straight back to the next allocation of its size, which in the
+//   readers and the generator comes almost at once, and a use after
+//   release would be reported only until then. The memory each pool's
+//   quarantine holds is bounded (quarantineBytes below), so that a long
+//   fuzzing run's memory stops growing.
 // - The blocks stay reachable through a chain, so that leak checkers do
 //   not report them; the chain's links are never poisoned.
+//
+// Known limits: the sanitizer does not see pooled objects that leak (their
+// blocks stay reachable), nor a write past an object's end that stays
+// inside its slot (its size rounded up to the alignment, or an array's up
+// to its size class), nor a use after release once the quarantine of its
+// size has turned over.
 #ifndef TOOLBOX_POOL_H
 #define TOOLBOX_POOL_H
 
@@ -45,6 +58,13 @@ namespace Toolbox {
 struct _PoolPoison {
 #ifdef TOOLBOX_POOL_POISON
   static const std::size_t gap = alignof(std::max_align_t);
+  // Per pool, objects and gaps. The program uses nine sizes, so the pools
+  // hold back at most 144 MiB together, less than the sanitizer's own
+  // quarantine (256 MiB), and a fuzz target stays far inside its memory
+  // limit with five of them running at once. The sizes the readers use
+  // most then hold 150,000 to 200,000 objects each, more than one reading
+  // of a dense 100 kB input releases.
+  static const std::size_t quarantineBytes = std::size_t(16) << 20;
   static void hide(void* p, std::size_t n) {
     ASAN_POISON_MEMORY_REGION(p, n);
   }
@@ -82,10 +102,76 @@ class _PoolRegistry {
   }
 };
 
+#ifdef TOOLBOX_POOL_POISON
+// The released objects of one size that the free list may not hand out
+// yet, oldest first, each linked to the one released after it. The
+// objects lie `stride` bytes apart; at most quarantineBytes of them wait.
+template <std::size_t Size, std::size_t Stride>
+class _PoolQuarantine {
+ public:
+  static const std::size_t capacity = _PoolPoison::quarantineBytes / Stride;
+
+  // Takes in an object just released and poisons it. Once more than
+  // `capacity` objects wait, gives back the oldest, unpoisoned for the
+  // free list to link it; else nullptr.
+  static void* hold(void* p) {
+    append(static_cast<Link*>(p));
+    return waiting > capacity ? takeOldest() : nullptr;
+  }
+  // The waiting objects are never used again: they stay poisoned.
+  static void forget() {
+    oldest = newest = nullptr;
+    waiting = 0;
+  }
+
+ private:
+  struct Link {
+    Link* next;
+  };
+  static_assert(Size >= sizeof(Link), "quarantined objects hold a link");
+
+  static inline Link* oldest = nullptr;
+  static inline Link* newest = nullptr;
+  static inline std::size_t waiting = 0;
+
+  static void append(Link* l) {
+    l->next = nullptr;
+    _PoolPoison::hide(l, Size);
+    if (newest) {
+      linkPoisoned(newest, l);
+    } else {
+      oldest = l;
+    }
+    newest = l;
+    ++waiting;
+  }
+  static void* takeOldest() {
+    Link* l = oldest;
+    _PoolPoison::show(l, Size);
+    oldest = l->next;
+    if (!oldest) newest = nullptr;
+    --waiting;
+    return l;
+  }
+  // Only the link word is unpoisoned, and only while it is written.
+  static void linkPoisoned(Link* from, Link* to) {
+    _PoolPoison::show(from, sizeof(Link));
+    from->next = to;
+    _PoolPoison::hide(from, sizeof(Link));
+  }
+};
+#endif
+
 // Objects of one size (already rounded to the alignment).
 template <std::size_t Size>
 class _FixedPool {
  public:
+  // Objects lie this far apart: the size, and the poisoned gap.
+  static const std::size_t stride = Size + _PoolPoison::gap;
+#ifdef TOOLBOX_POOL_POISON
+  typedef _PoolQuarantine<Size, stride> Quarantine;
+#endif
+
   static void* allocate() {
     Free* f = head;
     if (!f) f = refill();
@@ -94,6 +180,10 @@ class _FixedPool {
     return f;
   }
   static void release(void* p) {
+#ifdef TOOLBOX_POOL_POISON
+    p = Quarantine::hold(p);
+    if (!p) return;
+#endif
     Free* f = static_cast<Free*>(p);
     f->next = head;
     head = f;
@@ -105,8 +195,6 @@ class _FixedPool {
     Free* next;
   };
   static_assert(Size >= sizeof(Free), "pooled objects hold a link");
-  // Objects lie this far apart: the size, and the poisoned gap.
-  static const std::size_t stride = Size + _PoolPoison::gap;
   static const std::size_t perBlock =
       4096 / stride < 16 ? 16 : 4096 / stride;
 
@@ -117,9 +205,14 @@ class _FixedPool {
   // before (that object is never handed out).
   static inline void* blocks = nullptr;
 
-  // The free list is dropped; its objects stay where they are, unused
-  // (and, under the sanitizer, poisoned).
-  static void forget() { head = nullptr; }
+  // The free list (and the quarantine) are dropped; their objects stay
+  // where they are, unused (and, under the sanitizer, poisoned).
+  static void forget() {
+    head = nullptr;
+#ifdef TOOLBOX_POOL_POISON
+    Quarantine::forget();
+#endif
+  }
   static inline _PoolRegistry::Entry entry = {&forget, nullptr};
 
   static Free* refill() {
@@ -146,7 +239,8 @@ class _FixedPool {
 // For a process just forked from a long-lived one (a server's child), so
 // that it writes its objects to fresh memory instead of the scattered
 // free objects whose pages it shares with its parent. The objects on the
-// dropped lists are never used again by this process.
+// dropped lists, and under the sanitizer those in quarantine, which would
+// join the free lists later, are never used again by this process.
 inline void forgetFreeLists() { _PoolRegistry::forgetAll(); }
 
 // The pool for objects of `bytes` bytes: sizes rounded up to the
