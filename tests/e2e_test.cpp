@@ -39,6 +39,13 @@ const std::string kLoaded =
     "Loading test.lex\n"
     "Loading test.gra\n";
 
+// What the f-structure file driver writes before it reads, with no -t and
+// no -gd.
+const std::string kFileDriverSettings =
+    "Setting tracing to off\n"
+    "Setting mode to fork\n"
+    "Setting debug to 0\n";
+
 // What the bundled example writes.
 const std::string kExampleSentences =
     "the dog barks\n"
@@ -216,10 +223,8 @@ TEST(Batch, SucceedingAndFailingFStructures) {
   EXPECT_EQ(readFile(d + "/out.txt"), "the dog barks\nthe cat sleeps\n");
   EXPECT_EQ(r.out,
             kLoaded +
-            "Processing f-structures in in.fs\n"
-            "Setting tracing to off\n"
-            "Setting mode to fork\n"
-            "Setting debug to 0\n"
+            "Processing f-structures in in.fs\n" +
+            kFileDriverSettings +
             "Starting fstruct processing\n"
             "Starting fstruct processing\n"
             "Starting fstruct processing\n");
@@ -337,10 +342,8 @@ TEST(Batch, OneFileDescriptorToSpare) {
       "Setting generation langauge to ENG\n"
       "Loading examples/english.lex\n"
       "Loading examples/english.gra\n"
-      "Processing f-structures in examples/sentences.fs\n"
-      "Setting tracing to off\n"
-      "Setting mode to fork\n"
-      "Setting debug to 0\n";
+      "Processing f-structures in examples/sentences.fs\n" +
+      kFileDriverSettings;
   e2e::Result r = run(args, "", root, 60, 4);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
@@ -362,9 +365,7 @@ TEST(Batch, OneFileDescriptorToSpare) {
 // that failed: the output file is then left as it was.
 TEST(Batch, FilesThatCannotBeOpenedAreNamed) {
   const std::string generating =
-      "Setting tracing to off\n"
-      "Setting mode to fork\n"
-      "Setting debug to 0\n"
+      kFileDriverSettings +
       "Starting fstruct processing\n";
   struct Case {
     const char* what;
@@ -433,10 +434,8 @@ TEST(Batch, PairWithoutAFeature) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "Loading ab.gra\n"
-            "Processing f-structures in in.fs\n"
-            "Setting tracing to off\n"
-            "Setting mode to fork\n"
-            "Setting debug to 0\n"
+            "Processing f-structures in in.fs\n" +
+            kFileDriverSettings +
             "Starting fstruct processing\n"
             "*** Duplicate path found!! A \n"
             "Ignoring duplicate path \n");
@@ -558,10 +557,8 @@ TEST(Batch, OutputFileThatFailsAfterGenerating) {
     // The sentences were generated.
     EXPECT_EQ(r.out,
               kLoaded +
-              "Processing f-structures in in.fs\n"
-              "Setting tracing to off\n"
-              "Setting mode to fork\n"
-              "Setting debug to 0\n"
+              "Processing f-structures in in.fs\n" +
+              kFileDriverSettings +
               "Starting fstruct processing\n");
   }
 }
@@ -620,10 +617,8 @@ TEST(Batch, InputAndOutputOnPipes) {
   EXPECT_EQ(s.finish(), 0);
   EXPECT_EQ(s.out,
             kLoaded +
-            "Processing f-structures in /dev/stdin\n"
-            "Setting tracing to off\n"
-            "Setting mode to fork\n"
-            "Setting debug to 0\n"
+            "Processing f-structures in /dev/stdin\n" +
+            kFileDriverSettings +
             "Starting fstruct processing\n"
             "Starting fstruct processing\n"
             "the dog barks\n"
