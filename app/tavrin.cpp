@@ -32,13 +32,23 @@ void reportLexicalError(const ReaderSupport::Reading& reading) {
 
 }  // namespace
 
-void Tavrin::reportFileReading(const ReaderSupport::Reading& reading,
+void Tavrin::reportReadFailure(int reason, const std::string& file,
+                               const char* kind) {
+  std::cerr << "Cannot read the " << kind << " file " << file << ": "
+            << std::strerror(reason) << std::endl;
+  fileFailed = true;
+}
+
+bool Tavrin::reportFileReading(const ReaderSupport::Reading& reading,
                                const std::string& file, const char* kind) {
   reportLexicalError(reading);
-  if (reading.errors == 0) return;
-  std::cerr << reading.errors << (reading.errors == 1 ? " error" : " errors")
-            << " in the " << kind << " file " << file << std::endl;
-  fileFailed = true;
+  if (reading.readFailure != 0) reportReadFailure(reading.readFailure, file, kind);
+  if (reading.errors != 0) {
+    std::cerr << reading.errors << (reading.errors == 1 ? " error" : " errors")
+              << " in the " << kind << " file " << file << std::endl;
+    fileFailed = true;
+  }
+  return reading.readFailure == 0;
 }
 
 void Tavrin::setGrammarLoadDebug(bool on) { loadDebug = on; }
@@ -60,24 +70,31 @@ void Tavrin::noteLoaded(const InputFile& source, const std::string& file,
   filesRead_.push_back({source.identity(), kind, file});
 }
 
-bool Tavrin::loadGrammarFile(std::string file) {
+void Tavrin::loadFile(
+    const std::string& file, const char* kind,
+    const std::function<ReaderSupport::Reading(ReaderSupport::TextInput&)>& read) {
   InputFile source(file);
-  if (!opened(source, file, "grammar")) return true;
-  noteLoaded(source, file, "grammar");
+  if (!opened(source, file, kind)) {
+    loadFailed = true;
+    return;
+  }
+  noteLoaded(source, file, kind);
   ReaderSupport::TextInput in(source.stream());
-  reportFileReading(ReaderSupport::readGrammar(in, *grammar, loadDebug), file,
-                    "grammar");
+  if (!reportFileReading(read(in), file, kind)) loadFailed = true;
+}
+
+bool Tavrin::loadGrammarFile(std::string file) {
+  loadFile(file, "grammar", [this](ReaderSupport::TextInput& in) {
+    return ReaderSupport::readGrammar(in, *grammar, loadDebug);
+  });
   return true;
 }
 
 bool Tavrin::loadLexiconFile(std::string file, Symbol language) {
-  InputFile source(file);
-  if (!opened(source, file, "lexicon")) return true;
-  noteLoaded(source, file, "lexicon");
-  ReaderSupport::TextInput in(source.stream());
-  reportFileReading(ReaderSupport::readLexicon(
-                        in, &lexicons.findLexicon(language), loadDebug),
-                    file, "lexicon");
+  loadFile(file, "lexicon", [this, &language](ReaderSupport::TextInput& in) {
+    return ReaderSupport::readLexicon(in, &lexicons.findLexicon(language),
+                                      loadDebug);
+  });
   return true;
 }
 
@@ -96,17 +113,35 @@ std::string upper(std::string s) {
   return s;
 }
 
+// Reads the next whitespace-separated word of an initialisation file into
+// `word`: false at the end of the file, and when a read fails, which sets
+// `failure` to its reason. The stream must throw when it turns bad, so
+// that the reason is not lost.
+bool nextWord(std::istream& in, std::string& word, int& failure) {
+  try {
+    return static_cast<bool>(in >> word);
+  } catch (const std::exception& thrown) {
+    failure = ReaderSupport::readFailureReason(thrown);
+    return false;
+  }
+}
+
 }  // namespace
 
 void Tavrin::initFromFile(std::string file) {
   InputFile source(file);
-  if (!opened(source, file, "initialisation")) return;
+  if (!opened(source, file, "initialisation")) {
+    loadFailed = true;
+    return;
+  }
   noteLoaded(source, file, "initialisation");
   std::istream& in = source.stream();
+  in.exceptions(std::ios::badbit);
+  int failure = 0;
   static const char* const keywords[] = {"genlang", "loadlex", "compgra", "load",
                                          "testgra", "tracing", "mode"};
   std::string word;
-  while (in >> word) {
+  while (nextWord(in, word, failure)) {
     if (word[0] == ';') continue;
     const char* key = nullptr;
     for (const char* k : keywords) {
@@ -117,7 +152,8 @@ void Tavrin::initFromFile(std::string file) {
     }
     if (!key) continue;
     std::string arg;
-    if (!(in >> arg)) break;  // a keyword without its argument is ignored
+    // A keyword without its argument is ignored.
+    if (!nextWord(in, arg, failure)) break;
     std::string k(key);
     if (k == "genlang") {
       language = arg;
@@ -143,6 +179,10 @@ void Tavrin::initFromFile(std::string file) {
     } else if (k == "mode") {
       if (arg == "plain" || arg == "fork") mode = arg;
     }
+  }
+  if (failure != 0) {
+    reportReadFailure(failure, file, "initialisation");
+    loadFailed = true;
   }
 }
 
@@ -223,8 +263,7 @@ bool Tavrin::generateFromFile(const std::string& file,
     if (loadDebug) std::cout << "Set return string vector\n";
     if (loadDebug) std::cout << "Running fstructs\n";
   });
-  reportFileReading(reading, file, "f-structure");
-  return true;
+  return reportFileReading(reading, file, "f-structure");
 }
 
 bool Tavrin::runBatch(std::string input, std::string output,
@@ -246,10 +285,18 @@ bool Tavrin::runBatch(std::string input, std::string output,
   }
   if (!ready) return false;
   if (overwritesAFileRead(output, input)) return false;
+  // Sentences from less than the grammar and lexicons the run was asked
+  // to load would replace the last run's as if they were right. Where
+  // the loading failed, it was named as it happened.
+  if (loadFailed) return false;
+  if (grammar->rules.empty()) {
+    std::cerr << "No grammar loaded (-f)" << std::endl;
+    return false;
+  }
 
   std::vector<std::string> sentences;
-  // Without its f-structures the run has nothing to write: the output
-  // file, perhaps the previous run's sentences, is left as it is.
+  // Without all of its f-structures the run has nothing to write: the
+  // output file, perhaps the previous run's sentences, is left as it is.
   if (!generateFromFile(input, sentences, tracingArg)) return false;
   errno = 0;
   std::ofstream out(output.c_str(), std::ios::out | std::ios::trunc);

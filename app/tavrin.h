@@ -32,7 +32,8 @@ class Tavrin {
   void setGrammarLoadDebug(bool on);
   // Loading reports success in any case; errors of the readers are
   // written to standard error. A file that cannot be opened is named there
-  // instead, and its reader is not run.
+  // instead, and its reader is not run; a file whose reading fails is
+  // named after what was read before the failure.
   bool loadGrammarFile(std::string file);
   bool loadLexiconFile(std::string file, UKernel::Symbol language);
   void initFromFile(std::string file);
@@ -51,10 +52,12 @@ class Tavrin {
                                  std::string tracing);
 
   // Batch mode; false (after a message on standard error) when a file
-  // name is missing, the output file cannot be written, or the f-structure
-  // file cannot be opened. Both names are checked before anything is
-  // generated, and the output file is touched only once the f-structure
-  // file has been read.
+  // name is missing, the output file cannot be written or would overwrite
+  // a file the run reads, a file the run loaded from could not be opened
+  // or read, no grammar rule was loaded, or the f-structure file cannot
+  // be opened or read. All of that but the f-structure file is checked
+  // before anything is generated, and the output file is touched only
+  // once the f-structure file has been read to its end.
   bool runBatch(std::string input, std::string output, std::string tracing);
   // The interactive command loop on standard input. The streams can be
   // replaced for tests.
@@ -70,9 +73,13 @@ class Tavrin {
   std::string mode;
   std::string language;
   bool loadDebug;
-  // Set once a file the run was asked to read could not be opened, or
-  // was read with errors; batch mode then ends with status 1.
+  // Set once a file the run was asked to read could not be opened or
+  // read, or was read with errors; batch mode then ends with status 1.
   bool fileFailed = false;
+  // Set once an initialisation, grammar or lexicon file could not be
+  // opened or read: what the run loaded is not what it was asked to load,
+  // so batch mode generates nothing.
+  bool loadFailed = false;
 
  private:
   // A regular file the run has loaded from (or is loading from), by the
@@ -97,14 +104,25 @@ class Tavrin {
   // names the first of them in the order read, the f-structure file last.
   bool overwritesAFileRead(const std::string& output,
                            const std::string& input) const;
-  // The f-structure file driver; false when the file cannot be opened.
+  // Loads a grammar or lexicon file with `read`, naming the file when it
+  // cannot be opened or read (which sets loadFailed).
+  void loadFile(const std::string& file, const char* kind,
+                const std::function<ReaderSupport::Reading(
+                    ReaderSupport::TextInput&)>& read);
+  // The f-structure file driver; false when the file cannot be opened or
+  // read to its end.
   bool generateFromFile(const std::string& file,
                         std::vector<std::string>& sentences,
                         const std::string& tracing);
-  // After reading a file: writes the lexical error that ended the
-  // reading, if any, then "N errors in the KIND file FILE" when the
-  // reading met any, and sets fileFailed.
-  void reportFileReading(const ReaderSupport::Reading& reading,
+  // Writes "Cannot read the KIND file FILE: REASON" on standard error and
+  // sets fileFailed.
+  void reportReadFailure(int reason, const std::string& file,
+                         const char* kind);
+  // After reading a file: writes the lexical error or the failed read
+  // that ended the reading, if any, then "N errors in the KIND file FILE"
+  // when the reading met any, and sets fileFailed. False when a read
+  // failed.
+  bool reportFileReading(const ReaderSupport::Reading& reading,
                          const std::string& file, const char* kind);
   // Makes a fresh generator, lets configure write the driver's messages
   // and choose how to generate, and reads (and generates from) every

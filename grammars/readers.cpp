@@ -8,13 +8,14 @@
 #include "LexiconParser.hpp"
 #include "TavrinLexer.hpp"
 #include "TavrinParser.hpp"
+#include "textInput.h"
 
 namespace ReaderSupport {
 
 namespace {
 
-// Runs the parser's start rule; a lexical error leaves it as an exception
-// and ends the reading.
+// Runs the parser's start rule; a lexical error or a failed read leaves it
+// as an exception and ends the reading.
 template <class Parser>
 Reading run(Parser& parser, void (Parser::*start)()) {
   Reading r;
@@ -23,6 +24,8 @@ Reading run(Parser& parser, void (Parser::*start)()) {
     r.atEnd = parser.LA(1) == antlr::Token::EOF_TYPE;
   } catch (const antlr::ANTLRException& e) {
     r.lexicalError = e.toString();
+  } catch (const ReadFailure& failure) {
+    r.readFailure = failure.reason;
   }
   r.nesting = parser.nestingDepth();
   r.errors = parser.errorCount() + (r.lexicalError.empty() ? 0 : 1);

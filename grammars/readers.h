@@ -7,8 +7,10 @@
 // the lexer, runs the start rule once and returns. Syntax errors are
 // reported on standard error and recovered from inside the reading; a
 // lexical error ends the reading, and its text is returned for the caller
-// to report (what was read before it stays). Debug output and trace text
-// go to standard output.
+// to report (what was read before it stays). A read of the input that
+// fails ends the reading the same way, where it failed, and its reason is
+// returned; the end of the input it leads to is no syntax error. Debug
+// output and trace text go to standard output.
 //
 // `input` is a TextInput in the program (read at the fast path of the
 // lexers), or any other runtime input buffer, such as a CharBuffer over a
@@ -33,13 +35,17 @@ struct Reading {
   // The text of the lexical error that ended the reading; empty when the
   // reading reached the end of its input.
   std::string lexicalError;
+  // Why a read of the input failed and ended the reading (an errno value,
+  // for strerror); 0 when every read succeeded.
+  int readFailure = 0;
   // The next token after the reading is the end of the input, as it is
   // after every reading not ended by a lexical error.
   bool atEnd = false;
   // The parser's nesting counter afterwards: zero unless a guard leaked.
   int nesting = 0;
   // The errors in the input: every message the reading wrote on standard
-  // error, and the lexical error left for the caller to write.
+  // error, and the lexical error left for the caller to write. A failed
+  // read is no error in the input, and is not counted.
   int errors = 0;
 };
 

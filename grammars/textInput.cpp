@@ -1,8 +1,11 @@
 #include "textInput.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <ios>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace ReaderSupport {
@@ -18,9 +21,9 @@ typedef std::char_traits<char> Traits;
 // waits for a byte only when none was read yet. The buffer's count of the
 // bytes it holds may be too large, or it may hand out fewer than asked: a
 // short read ends the call, never a loop. `ended` is set at the end of the
-// stream, or when its buffer fails.
+// stream, or when its buffer fails; `failure` then tells why it failed.
 std::size_t readAvailable(std::streambuf& buf, char* to, std::size_t room,
-                          bool& ended) {
+                          bool& ended, int& failure) {
   std::size_t got = 0;
   try {
     while (got < room) {
@@ -43,13 +46,29 @@ std::size_t readAvailable(std::streambuf& buf, char* to, std::size_t room,
       }
       to[got++] = Traits::to_char_type(c);
     }
+  } catch (const std::exception& thrown) {
+    ended = true;
+    failure = readFailureReason(thrown);
   } catch (...) {
     ended = true;
+    failure = EIO;
   }
   return got;
 }
 
 }  // namespace
+
+int readFailureReason(const std::exception& thrown) {
+  // A file buffer that fails to read throws an ios_base::failure holding
+  // the read's errno.
+  if (const auto* f = dynamic_cast<const std::ios_base::failure*>(&thrown)) {
+    const std::error_category& c = f->code().category();
+    if ((c == std::generic_category() || c == std::system_category()) &&
+        f->code().value() != 0)
+      return f->code().value();
+  }
+  return EIO;
+}
 
 TextInput::TextInput(std::string bytes)
     : bytes_(std::move(bytes)), end_(bytes_.size()) {}
@@ -63,11 +82,13 @@ int TextInput::fetch(unsigned int i) {
     if (end_ == bytes_.size()) bytes_.resize(end_ + blockSize);
     bool ended = false;
     end_ += readAvailable(*source_->rdbuf(), &bytes_[end_],
-                          bytes_.size() - end_, ended);
+                          bytes_.size() - end_, ended, failure_);
     if (ended) source_ = nullptr;
   }
   const std::size_t at = pos_ + i - 1;
-  return at < end_ ? static_cast<unsigned char>(bytes_[at]) : EOF;
+  if (at < end_) return static_cast<unsigned char>(bytes_[at]);
+  if (failure_ != 0) throw ReadFailure(failure_);
+  return EOF;
 }
 
 void TextInput::dropConsumed() {

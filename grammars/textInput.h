@@ -13,10 +13,14 @@
 // than a block ahead, so memory stays small whatever the size of the
 // input. Only the bytes the stream holds already are taken with the ones
 // the lexer needs, so input from a pipe or a terminal is read as it
-// arrives: the reader never waits for a byte it does not need yet. A
-// stream that cannot be read, or fails part way, ends there: the same
-// input a lexer reading the stream itself would have seen. The stream
-// must outlive the TextInput.
+// arrives: the reader never waits for a byte it does not need yet. The
+// stream must outlive the TextInput.
+//
+// A stream whose read fails (an error, not its end) is not taken for its
+// end: the bytes read before the failure are handed out, and a look past
+// them throws ReadFailure out of the lexer and the parser, so that the
+// reading ends at the failure instead of reporting the end of its input
+// as a syntax error.
 #ifndef TAVRIN_GRAMMARS_TEXTINPUT_H
 #define TAVRIN_GRAMMARS_TEXTINPUT_H
 
@@ -24,10 +28,24 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <exception>
 #include <istream>
 #include <string>
 
 namespace ReaderSupport {
+
+// A read of the input failed; `reason` is the system's error (an errno
+// value, for strerror).
+class ReadFailure : public std::exception {
+ public:
+  explicit ReadFailure(int reason) : reason(reason) {}
+  const char* what() const noexcept override { return "the input cannot be read"; }
+  int reason;
+};
+
+// The errno value behind what a stream buffer threw when its read failed;
+// EIO when the exception carries none.
+int readFailureReason(const std::exception& thrown);
 
 class TextInput : public antlr::InputBuffer {
  public:
@@ -58,7 +76,8 @@ class TextInput : public antlr::InputBuffer {
 
  private:
   // peek() past the bytes held: reads more of the stream until the i-th
-  // character ahead is held, or the stream ends.
+  // character ahead is held, or the stream ends; throws ReadFailure when
+  // it is needed beyond a failed read.
   int fetch(unsigned int i);
   // Bytes before the current position are dropped unless a mark may
   // still return to them; their room is used again.
@@ -72,6 +91,8 @@ class TextInput : public antlr::InputBuffer {
   std::size_t pos_ = 0;
   std::size_t dropped_ = 0;
   std::istream* source_ = nullptr;
+  // Why the stream's read failed, once it has; 0 while it has not.
+  int failure_ = 0;
 };
 
 }  // namespace ReaderSupport

@@ -287,8 +287,8 @@ TEST(Batch, FailedInputLeavesTheOutputFileAlone) {
 
 // Whether a file can be read is decided by opening it: a socket file passes
 // a check of its kind and permissions, but does not open. It is named with
-// the open's reason, never read as if it were empty, and fails the run; an
-// f-structure file leaves the output file alone.
+// the open's reason, never read as if it were empty, and fails the run,
+// which then leaves the output file alone.
 TEST(Batch, TheOpenDecides) {
   struct Case {
     const char* what;
@@ -299,14 +299,13 @@ TEST(Batch, TheOpenDecides) {
   const Case cases[] = {
       {"the initialisation file", "genlang ENG\nloadlex test\nload test\n",
        {"-f", "s.ini", "-f", "test.ini"},
-       "Cannot open the initialisation file s.ini: No such device or address\n",
-       "the dog barks\n"},
+       "Cannot open the initialisation file s.ini: No such device or address\n", "old\n"},
       {"a grammar file", "genlang ENG\nloadlex test\nload s\nload test\n",
        {"-f", "test.ini"},
-       "Cannot open the grammar file s.gra: No such device or address\n", "the dog barks\n"},
+       "Cannot open the grammar file s.gra: No such device or address\n", "old\n"},
       {"a lexicon file", "genlang ENG\nloadlex s\nloadlex test\nload test\n",
        {"-f", "test.ini"},
-       "Cannot open the lexicon file s.lex: No such device or address\n", "the dog barks\n"},
+       "Cannot open the lexicon file s.lex: No such device or address\n", "old\n"},
       {"the f-structure file", "genlang ENG\nloadlex test\nload test\n",
        {"-f", "test.ini", "-if", "s.fs"},
        "Cannot open the f-structure file s.fs: No such device or address\n", "old\n"},
@@ -329,7 +328,8 @@ TEST(Batch, TheOpenDecides) {
 
 // With one file descriptor to spare, the initialisation file holds it
 // while the files it names are loaded: they cannot be opened, and are
-// named with the open's reason. With two to spare, every file is read.
+// named with the open's reason; nothing is generated, and the output file
+// is not made. With two to spare, every file is read.
 TEST(Batch, OneFileDescriptorToSpare) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' runtimes open files of their own";
@@ -338,19 +338,18 @@ TEST(Batch, OneFileDescriptorToSpare) {
   std::string d = e2e::tempDir("fdlimit");
   const std::vector<std::string> args = {"-f", "examples/english.ini", "-if",
                                          "examples/sentences.fs", "-of", d + "/out.txt"};
-  const std::string loading =
-      "Setting generation langauge to ENG\n"
-      "Loading examples/english.lex\n"
-      "Loading examples/english.gra\n"
-      "Processing f-structures in examples/sentences.fs\n" +
-      kFileDriverSettings;
   e2e::Result r = run(args, "", root, 60, 4);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "Cannot open the lexicon file examples/english.lex: Too many open files\n"
             "Cannot open the grammar file examples/english.gra: Too many open files\n");
-  EXPECT_EQ(r.out.substr(0, loading.size()), loading);
-  EXPECT_EQ(readFile(d + "/out.txt"), "");
+  EXPECT_EQ(r.out,
+            "Setting generation langauge to ENG\n"
+            "Loading examples/english.lex\n"
+            "Loading examples/english.gra\n"
+            "Processing f-structures in examples/sentences.fs\n");
+  struct stat st;
+  EXPECT_NE(stat((d + "/out.txt").c_str(), &st), 0) << "the output file was made";
 
   r = run(args, "", root, 60, 5);
   EXPECT_EQ(r.status, 0);
@@ -359,68 +358,131 @@ TEST(Batch, OneFileDescriptorToSpare) {
             kExampleSentences);
 }
 
-// A file that cannot be opened is named with the reason, its reader is
-// not run, and the run goes on; batch mode then ends with status 1. The
-// output file is written all the same, unless it is the f-structure file
-// that failed: the output file is then left as it was.
-TEST(Batch, FilesThatCannotBeOpenedAreNamed) {
-  const std::string generating =
-      kFileDriverSettings +
-      "Starting fstruct processing\n";
+// A file that cannot be opened or read is named with the reason, and the
+// run stops before it generates: the output file is left as it was. Files
+// after it are still loaded (the interactive and server modes go on with
+// them). A read that fails is not taken for the end of the file: nothing
+// is reported as a syntax error there.
+TEST(Batch, FilesThatCannotBeOpenedOrReadAreNamed) {
   struct Case {
     const char* what;
     std::string ini;  // test.ini
     std::string init, input;  // the -f and -if arguments
-    std::string out, err, written;
+    std::string loaded, err;  // what loading writes
   };
   const Case cases[] = {
-      {"a missing initialisation file ends as if read to its end", "", "nothere.ini",
-       "in.fs", "Processing f-structures in in.fs\n" + generating,
-       "Cannot open the initialisation file nothere.ini: No such file or directory\n", ""},
-      {"an initialisation file that is a directory", "", "dir", "in.fs",
-       "Processing f-structures in in.fs\n" + generating,
-       "Cannot open the initialisation file dir: Is a directory\n", ""},
+      {"a missing initialisation file", "", "nothere.ini", "in.fs", "",
+       "Cannot open the initialisation file nothere.ini: No such file or directory\n"},
+      {"an initialisation file that is a directory", "", "dir", "in.fs", "",
+       "Cannot open the initialisation file dir: Is a directory\n"},
+      {"an initialisation file that fails to read", "", "/proc/self/mem", "in.fs", "",
+       "Cannot read the initialisation file /proc/self/mem: Input/output error\n"},
       {"a missing grammar file; the next one loads",
        "genlang ENG\nloadlex test\nload missing\nload test\n", "test.ini", "in.fs",
        "Setting generation langauge to ENG\nLoading test.lex\nLoading missing.gra\n"
-       "Loading test.gra\nProcessing f-structures in in.fs\n" + generating,
-       "Cannot open the grammar file missing.gra: No such file or directory\n",
-       "the dog barks\n"},
+       "Loading test.gra\n",
+       "Cannot open the grammar file missing.gra: No such file or directory\n"},
       {"a grammar file that is a directory", "genlang ENG\nloadlex test\ncompgra dir\nload test\n",
        "test.ini", "in.fs",
        "Setting generation langauge to ENG\nLoading test.lex\nLoading dir.gra\n"
-       "Loading test.gra\nProcessing f-structures in in.fs\n" + generating,
-       "Cannot open the grammar file dir.gra: Is a directory\n", "the dog barks\n"},
+       "Loading test.gra\n",
+       "Cannot open the grammar file dir.gra: Is a directory\n"},
+      {"a grammar file that fails to read", "genlang ENG\nloadlex test\nload mem\nload test\n",
+       "test.ini", "in.fs",
+       "Setting generation langauge to ENG\nLoading test.lex\nLoading mem.gra\n"
+       "Loading test.gra\n",
+       "Cannot read the grammar file mem.gra: Input/output error\n"},
       {"a lexicon file named with its suffix gets another one",
        "genlang ENG\nloadlex test.lex\nloadlex test\nload test\n", "test.ini", "in.fs",
        "Setting generation langauge to ENG\nLoading test.lex.lex\nLoading test.lex\n"
-       "Loading test.gra\nProcessing f-structures in in.fs\n" + generating,
-       "Cannot open the lexicon file test.lex.lex: No such file or directory\n",
-       "the dog barks\n"},
-      {"a missing f-structure file: no reader, no settings, the output untouched",
-       "genlang ENG\nloadlex test\nload test\n", "test.ini", "missing.fs",
-       "Setting generation langauge to ENG\nLoading test.lex\nLoading test.gra\n"
-       "Processing f-structures in missing.fs\n",
-       "Cannot open the f-structure file missing.fs: No such file or directory\n", "old\n"},
+       "Loading test.gra\n",
+       "Cannot open the lexicon file test.lex.lex: No such file or directory\n"},
+      {"a lexicon file that fails to read", "genlang ENG\nloadlex mem\nloadlex test\nload test\n",
+       "test.ini", "in.fs",
+       "Setting generation langauge to ENG\nLoading mem.lex\nLoading test.lex\n"
+       "Loading test.gra\n",
+       "Cannot read the lexicon file mem.lex: Input/output error\n"},
+      {"a missing f-structure file: no reader, no settings", "genlang ENG\nloadlex test\nload test\n",
+       "test.ini", "missing.fs", kLoaded,
+       "Cannot open the f-structure file missing.fs: No such file or directory\n"},
       {"an f-structure file that is a directory", "genlang ENG\nloadlex test\nload test\n",
-       "test.ini", "dir",
-       "Setting generation langauge to ENG\nLoading test.lex\nLoading test.gra\n"
-       "Processing f-structures in dir\n",
-       "Cannot open the f-structure file dir: Is a directory\n", "old\n"},
+       "test.ini", "dir", kLoaded, "Cannot open the f-structure file dir: Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string d = project("unopened", c.ini);
     mkdir((d + "/dir").c_str(), 0700);
     mkdir((d + "/dir.gra").c_str(), 0700);
+    for (const char* mem : {"/mem.gra", "/mem.lex"}) {
+      unlink((d + mem).c_str());
+      ASSERT_EQ(symlink("/proc/self/mem", (d + mem).c_str()), 0);
+    }
     writeFile(d + "/in.fs", kDogBarks);
     writeFile(d + "/out.txt", "old\n");
     e2e::Result r = run({"-f", c.init, "-if", c.input, "-of", "out.txt"}, "", d);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.out, c.loaded + "Processing f-structures in " + c.input + "\n");
     EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(readFile(d + "/out.txt"), c.written);
+    EXPECT_EQ(readFile(d + "/out.txt"), "old\n");
   }
+}
+
+// An f-structure file that opens but fails to read is named, and leaves
+// the output file alone; the driver had begun, so its settings come out.
+TEST(Batch, FStructureFileThatFailsToRead) {
+  std::string d = project("fsreadfails");
+  writeFile(d + "/out.txt", "old\n");
+  e2e::Result r = run({"-f", "test.ini", "-if", "/proc/self/mem", "-of", "out.txt"}, "", d);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kLoaded + "Processing f-structures in /proc/self/mem\n" + kFileDriverSettings);
+  EXPECT_EQ(r.err, "Cannot read the f-structure file /proc/self/mem: Input/output error\n");
+  EXPECT_EQ(readFile(d + "/out.txt"), "old\n");
+}
+
+// Batch mode needs a grammar: without one every f-structure would fail
+// and the output file would be emptied. Checked after the file names and
+// the files loaded, before anything is generated.
+TEST(Batch, NoGrammarLoaded) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // before -if in.fs -of out.txt
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {"no -f", {}, "", "No grammar loaded (-f)\n"},
+      {"a mistyped -f", {"-F", "test.ini"}, "", "No grammar loaded (-f)\n"},
+      {"an empty initialisation file", {"-f", "empty.ini"}, "", "No grammar loaded (-f)\n"},
+      {"a grammar given to -f", {"-f", "test.gra"}, "", "No grammar loaded (-f)\n"},
+      {"a grammar file without rules", {"-f", "norules.ini"},
+       "Setting generation langauge to ENG\nLoading test.lex\nLoading empty.gra\n",
+       "line 2:1: unexpected end of file\n1 error in the grammar file empty.gra\n"
+       "No grammar loaded (-f)\n"},
+      {"a grammar file that cannot be opened says only that",
+       {"-f", "missing.ini"}, "Loading missing.gra\n",
+       "Cannot open the grammar file missing.gra: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string d = project("nogrammar");
+    writeFile(d + "/empty.ini", "");
+    writeFile(d + "/empty.gra", "; no rules\n");
+    writeFile(d + "/norules.ini", "genlang ENG\nloadlex test\nload empty\n");
+    writeFile(d + "/missing.ini", "load missing\n");
+    writeFile(d + "/in.fs", kDogBarks);
+    writeFile(d + "/out.txt", "old\n");
+    std::vector<std::string> args = c.args;
+    for (const char* a : {"-if", "in.fs", "-of", "out.txt"}) args.push_back(a);
+    e2e::Result r = run(args, "", d);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out + "Processing f-structures in in.fs\n");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(readFile(d + "/out.txt"), "old\n");
+  }
+  // The file names are checked first.
+  std::string d = project("nogrammarnames");
+  e2e::Result r = run({"-if", "in.fs", "-of", ""}, "", d);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "No output file given (-of)\n");
 }
 
 // A pair whose feature is missing is reported and dropped: the structure
@@ -870,6 +932,31 @@ TEST(Interactive, FilesThatCannotBeOpenedAreNamed) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "> ");
   EXPECT_EQ(r.err, "Cannot open the initialisation file nothere.ini: No such file or directory\n");
+}
+
+// Files that open but fail to read are named with the reason; the loop
+// goes on and the status stays 0.
+TEST(Interactive, FilesThatCannotBeReadAreNamed) {
+  std::string d = project("iunread");
+  for (const char* mem : {"/mem.gra", "/mem.lex"})
+    ASSERT_EQ(symlink("/proc/self/mem", (d + mem).c_str()), 0);
+  e2e::Result r = run({"-f", "/proc/self/mem", "-f", "test.ini", "-i"},
+                      "loadlex mem\ncompgra mem\ngeneratef /proc/self/mem\n"
+                      "generate ((pred barks) (tense pres) (subj ((pred dog))))\nq\n",
+                      d);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "Cannot read the initialisation file /proc/self/mem: Input/output error\n"
+            "Cannot read the lexicon file mem.lex: Input/output error\n"
+            "Cannot read the grammar file mem.gra: Input/output error\n"
+            "Cannot read the f-structure file /proc/self/mem: Input/output error\n");
+  // generatef writes the driver's settings, and nothing else.
+  const std::string before = kLoaded +
+                             "> Loading mem.lex\n"
+                             "> Loading mem.gra\n"
+                             "> " + kFileDriverSettings + "> ";
+  EXPECT_EQ(r.out.substr(0, before.size()), before);
+  EXPECT_EQ(r.out.substr(r.out.size() - 16), "the dog barks\n> ");
 }
 
 TEST(Interactive, LoadlexWithoutALanguage) {

@@ -2,6 +2,7 @@
 // columns of the tokens, and the text of lexical errors.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <streambuf>
 #include <string>
@@ -359,9 +360,12 @@ private:
 
 }  // namespace
 
-// Both through the runtime's stream buffer and through the readers' own
-// input reading the stream.
-TEST(GrammarLexer, UnreadableStreamsEndTheInput) {
+// A stream that is not open reads as empty input, through the runtime's
+// stream buffer and through the readers' own input. A stream whose read
+// fails part way ends there for the runtime's buffer; the readers' input
+// hands out the bytes read before the failure and then throws it, so
+// that a reading can tell the failure from the end of its input.
+TEST(GrammarLexer, UnreadableStreams) {
   for (bool ownInput : {false, true}) {
     SCOPED_TRACE(ownInput ? "readers' input" : "runtime's buffer");
     auto lex = [ownInput](std::istream& in) {
@@ -374,16 +378,36 @@ TEST(GrammarLexer, UnreadableStreamsEndTheInput) {
     Lexed got = lex(missing);
     EXPECT_EQ(got.tokens, (std::vector<Tok>{{kEof, "", 1, 1}}));
     EXPECT_EQ(got.error, "");
-
-    FailingBuf buf("(a b");
-    std::istream failing(&buf);
-    got = lex(failing);
-    EXPECT_EQ(got.tokens, (std::vector<Tok>{{T::LPAREN, "(", 1, 1},
-                                            {T::TOKEN, "A", 1, 2},
-                                            {T::TOKEN, "B", 1, 4},
-                                            {kEof, "", 1, 5}}));
-    EXPECT_EQ(got.error, "");
   }
+
+  FailingBuf buf("(a b");
+  std::istream failing(&buf);
+  Lexed got = readertest::lexStream<TavrinLexer>(failing);
+  EXPECT_EQ(got.tokens, (std::vector<Tok>{{T::LPAREN, "(", 1, 1},
+                                          {T::TOKEN, "A", 1, 2},
+                                          {T::TOKEN, "B", 1, 4},
+                                          {kEof, "", 1, 5}}));
+  EXPECT_EQ(got.error, "");
+
+  FailingBuf again("(a b");
+  std::istream failingAgain(&again);
+  ReaderSupport::TextInput input(failingAgain);
+  TavrinLexer lexer(static_cast<antlr::InputBuffer&>(input));
+  std::vector<Tok> tokens;
+  int reason = 0;
+  try {
+    for (;;) {
+      antlr::RefToken t = lexer.nextToken();
+      tokens.push_back(Tok{t->getType(), t->getText(), t->getLine(), t->getColumn()});
+      if (t->getType() == antlr::Token::EOF_TYPE) break;
+    }
+  } catch (const ReaderSupport::ReadFailure& f) {
+    reason = f.reason;
+  }
+  // B is not known to end before the character after it has been read.
+  EXPECT_EQ(tokens, (std::vector<Tok>{{T::LPAREN, "(", 1, 1}, {T::TOKEN, "A", 1, 2}}));
+  // The buffer's exception carries no error number of its own.
+  EXPECT_EQ(reason, EIO);
 }
 
 // The readers' input reads a stream a block at a time: tokens, lines and

@@ -2,7 +2,10 @@
 // messages the runtime writes on standard error, and where reading goes on.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+#include <ios>
+#include <system_error>
 #include <istream>
 #include <string>
 #include <vector>
@@ -306,5 +309,78 @@ TEST(Readers, ReadingEndsWhereOnlyTheEndOfInputMayFollow) {
     const Parsed file = readertest::parseWith(c.sent + c.rest, c.read);
     EXPECT_EQ(file.errors, c.errors);
     EXPECT_EQ(file.escaped, "");
+  }
+}
+
+namespace {
+
+// A stream buffer that hands out its text, then fails as a file does when
+// a read returns an error.
+class FailingFile : public std::streambuf {
+ public:
+  FailingFile(std::string text, int reason) : text_(std::move(text)), reason_(reason) {
+    setg(&text_[0], &text_[0], &text_[0] + text_.size());
+  }
+
+ protected:
+  int_type underflow() override {
+    throw std::ios_base::failure("read", std::error_code(reason_, std::generic_category()));
+  }
+
+ private:
+  std::string text_;
+  int reason_;
+};
+
+}  // namespace
+
+// A read that fails ends the reading where it failed, with its reason:
+// what was read before stays, errors met before are written and counted,
+// and the end of the input the failure leads to is no syntax error.
+TEST(Readers, AFailedReadEndsTheReading) {
+  struct Case {
+    const char* what;
+    std::string text;  // what is read before the failure
+    std::vector<std::string> errors;
+    std::function<ReaderSupport::Reading(antlr::InputBuffer&)> read;
+  };
+  std::size_t rulesKept = 0;
+  const Case cases[] = {
+      {"a grammar", "(<S> ==> (a) (*or*))\n(<T> ==> (b))\n(<U> ==> (c",
+       {"line 1:19: unexpected token: )"},
+       [&](antlr::InputBuffer& in) {
+         UKernel::Grammar grammar;
+         const ReaderSupport::Reading r = ReaderSupport::readGrammar(in, grammar, false);
+         rulesKept = grammar.rules.size();
+         return r;
+       }},
+      {"a lexicon", "(a ((cat n) (x y) ()))\n(b ((cat n)))\n(c ((cat",
+       {"line 1:20: expecting TOKEN, found ')'", "line 2:1: unexpected token: ("},
+       [](antlr::InputBuffer& in) { return ReaderSupport::readLexicon(in, nullptr, false); }},
+      {"f-structures", "((a ((b c) (*or* x))))\n((d e))\n((f",
+       {"line 1:13: expecting TOKEN, found '*or*'"},
+       [](antlr::InputBuffer& in) {
+         return ReaderSupport::readFStructures(in, ReaderSupport::Generation());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FailingFile file(c.text, EBADF);
+    std::istream in(&file);
+    ReaderSupport::TextInput input(in);
+    readertest::CerrCapture capture;
+    const ReaderSupport::Reading r = c.read(input);
+    EXPECT_EQ(readertest::splitLines(capture.text()), c.errors);
+    EXPECT_EQ(r.readFailure, EBADF);
+    EXPECT_EQ(r.lexicalError, "");
+    EXPECT_EQ(static_cast<std::size_t>(r.errors), c.errors.size());
+    if (c.what == std::string("a grammar")) {
+      // S and T stay; the unfinished U is not added.
+      EXPECT_EQ(rulesKept, 2u);
+    }
+    // Read whole, the same text ends in syntax errors at its end.
+    const Parsed whole = readertest::parseWith(c.text, c.read);
+    ASSERT_GT(whole.errors.size(), c.errors.size());
+    EXPECT_EQ(whole.errors.front(), c.errors.front());
   }
 }
