@@ -1,9 +1,12 @@
 // The program's entry point: applies the command-line options from left to
 // right and starts the mode they select.
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
+#include "app/outOfMemory.h"
+#include "app/standardOutput.h"
 #include "app/tavrin.h"
 
 namespace {
@@ -47,6 +50,8 @@ bool readPort(const std::string& text, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  endRunWhenMemoryRunsOut();
+  watchStandardOutput();
   Tavrin app;
   app.setGrammarLoadDebug(false);
   std::string batchTracing = "off";
@@ -89,6 +94,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  int status = 0;
   if (interactive) {
     app.runInteractive();
   } else if (server) {
@@ -109,7 +115,16 @@ int main(int argc, char** argv) {
     std::cout << "Processing f-structures in " << input << std::endl;
     bool written = app.runBatch(input, output, batchTracing);
     // A file that could not be read fails the batch run as well.
-    if (!written || app.fileFailed) return 1;
+    if (!written || app.fileFailed) status = 1;
   }
-  return 0;
+  // A log or an answer that never arrived fails the run; the output file
+  // of a batch run was written all the same.
+  if (interactive || batch) {
+    if (int reason = standardOutputFailure()) {
+      std::cerr << "Cannot write the standard output: " << std::strerror(reason)
+                << std::endl;
+      status = 1;
+    }
+  }
+  return status;
 }

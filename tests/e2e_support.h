@@ -29,9 +29,16 @@ namespace e2e {
 
 struct Result {
   int status = -1;  // exit status, or -1 when killed
+  int signal = 0;   // the signal that killed it
   std::string out;
   std::string err;
 };
+
+// The status and signal of a process that waitpid reported.
+inline void setStatus(Result& r, int waited) {
+  r.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+  r.signal = WIFSIGNALED(waited) ? WTERMSIG(waited) : 0;
+}
 
 inline std::string readFile(const std::string& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -86,10 +93,12 @@ inline std::string tempDir(const std::string& name) {
 // Runs the binary with the arguments in dir, feeding stdin; kills it after
 // timeoutSeconds. With a fileLimit, the program starts with standard
 // input, output and error as its only open files, and may have at most
-// fileLimit open at once.
+// fileLimit open at once. With an addressSpaceLimit, the program's memory
+// may not grow past that many bytes.
 inline Result run(const std::vector<std::string>& args,
                   const std::string& input = "", const std::string& dir = ".",
-                  int timeoutSeconds = 60, int fileLimit = 0) {
+                  int timeoutSeconds = 60, int fileLimit = 0,
+                  rlim_t addressSpaceLimit = 0) {
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) return Result();
   pid_t pid = fork();
@@ -107,6 +116,10 @@ inline Result run(const std::vector<std::string>& args,
       close_range(3, ~0U, 0);
       rlimit limit{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
+    }
+    if (addressSpaceLimit > 0) {
+      rlimit limit{addressSpaceLimit, addressSpaceLimit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
     }
     execBinary(args, dir);
   }
@@ -164,7 +177,38 @@ inline Result run(const std::vector<std::string>& args,
   close(err[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  setStatus(r, status);
+  return r;
+}
+
+// Runs the binary in dir with `output` as its standard output (a file
+// opened for it, or a pipe) and standard input empty; what it writes on
+// standard error is returned.
+inline Result runWithOutput(const std::vector<std::string>& args, int output,
+                            const std::string& dir = ".") {
+  int err[2];
+  if (pipe(err)) return Result();
+  pid_t pid = fork();
+  if (pid == 0) {
+    // As a shell starts it: a closed pipe ends it.
+    signal(SIGPIPE, SIG_DFL);
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    dup2(output, 1);
+    dup2(err[1], 2);
+    close(err[0]);
+    close(err[1]);
+    execBinary(args, dir);
+  }
+  close(err[1]);
+  Result r;
+  char buf[4096];
+  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;)
+    r.err.append(buf, static_cast<std::size_t>(n));
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  setStatus(r, status);
   return r;
 }
 

@@ -1075,3 +1075,148 @@ TEST(Interactive, GenerateAtEndOfInput) {
   EXPECT_NE(r.out.find("Setting debug to 1\n"), std::string::npos);
   EXPECT_EQ(r.err, "line 1:1: unexpected token: WORD\nNothing generated\n");
 }
+
+// Standard output that cannot be written is named once, at the end of a
+// batch or interactive run, which then fails; the output file of a batch
+// run is written all the same.
+TEST(StandardOutput, AFailedWriteIsNamedAtTheEnd) {
+  struct Output {
+    const char* file;
+    int flags;
+    std::string reason;
+  };
+  const Output outputs[] = {
+      {"/dev/full", O_WRONLY, "No space left on device"},
+      {"/dev/null", O_RDONLY, "Bad file descriptor"},  // not open for writing
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string before;   // what the run writes on standard error first
+    std::string written;  // out.txt afterwards
+  };
+  const Case cases[] = {
+      {"a batch run", {"-f", "test.ini", "-if", "in.fs", "-of", "out.txt"}, "",
+       "the dog barks\n"},
+      {"a batch run that fails", {"-f", "test.ini", "-if", "in.fs"},
+       "No output file given (-of)\n", "old\n"},
+      {"the interactive mode", {"-f", "test.ini", "-i"}, "", "old\n"},
+  };
+  for (const Output& o : outputs) {
+    SCOPED_TRACE(o.file);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::string d = project("stdout");
+      writeFile(d + "/in.fs", kDogBarks);
+      writeFile(d + "/out.txt", "old\n");
+      int fd = open(o.file, o.flags);
+      ASSERT_GE(fd, 0);
+      e2e::Result r = e2e::runWithOutput(c.args, fd, d);
+      close(fd);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, c.before + "Cannot write the standard output: " + o.reason + "\n");
+      EXPECT_EQ(readFile(d + "/out.txt"), c.written);
+    }
+  }
+}
+
+// A pipe whose reader has gone ends the program with SIGPIPE, as it ends
+// any filter (tavrin ... | head).
+TEST(StandardOutput, AClosedPipeEndsTheRun) {
+  std::string d = project("stdoutpipe");
+  writeFile(d + "/in.fs", kDogBarks);
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  close(p[0]);
+  e2e::Result r =
+      e2e::runWithOutput({"-f", "test.ini", "-if", "in.fs", "-of", "out.txt"}, p[1], d);
+  close(p[1]);
+  EXPECT_EQ(r.signal, SIGPIPE);
+  EXPECT_EQ(r.err, "");
+}
+
+// Memory that runs out ends the run at once with "Out of memory" and
+// status 1, whatever it was doing: loading a lexicon, reading and
+// generating from f-structures, in batch mode or at the prompt. In batch
+// mode the output file is left as it was.
+TEST(OutOfMemory, EndsTheRunWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  // An f-structure of 300,000 pairs and a lexicon of 200,000 entries, each
+  // about 5 MB of text and far more than the limit once read.
+  std::string pairs;
+  for (int i = 0; i < 300000; ++i)
+    pairs += " (f" + std::to_string(i) + " v" + std::to_string(i) + ")";
+  const std::string big = "((pred barks)" + pairs + ")";
+  std::string entries;
+  for (int i = 0; i < 200000; ++i)
+    entries += "(w" + std::to_string(i) + " ((cat n) (form f" + std::to_string(i) + ")))\n";
+  const rlim_t limit = 100 << 20;
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"generating in batch mode", {"-f", "test.ini", "-if", "big.fs", "-of", "out.txt"}, ""},
+      {"loading a lexicon", {"-f", "biglex.ini", "-if", "in.fs", "-of", "out.txt"}, ""},
+      {"generating at the prompt", {"-f", "test.ini", "-i"}, "generate " + big + "\nq\n"},
+  };
+  std::string d = project("outofmemory");
+  writeFile(d + "/big.fs", big);
+  writeFile(d + "/big.lex", entries);
+  writeFile(d + "/biglex.ini", "genlang ENG\nloadlex test\nloadlex big\nload test\n");
+  writeFile(d + "/in.fs", kDogBarks);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(d + "/out.txt", "old\n");
+    e2e::Result r = run(c.args, c.input, d, 120, 0, limit);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Out of memory\n");
+    EXPECT_EQ(readFile(d + "/out.txt"), "old\n");
+  }
+  // The same runs have room enough without the big input.
+  e2e::Result r = run({"-f", "test.ini", "-if", "in.fs", "-of", "out.txt"}, "", d, 60, 0, limit);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(d + "/out.txt"), "the dog barks\n");
+}
+
+// A server child that runs out of memory ends with the line and sends no
+// reply; the server goes on answering.
+TEST(OutOfMemory, AServerChildEndsAndTheServerGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  std::string d = project("serveroom");
+  e2e::Server s({"-f", "test.ini"}, d);
+  const std::string small = "genf\t" + std::string(kDogBarks) + "\n";
+  auto ask = [&](const std::string& text) {
+    int fd = e2e::connectTo(s.port);
+    if (fd < 0) return std::string("<no connection>");
+    e2e::sendText(fd, text);
+    e2e::Reply reply = e2e::receiveReply(fd);
+    close(fd);
+    return reply.text + "<" + e2e::endName(reply.end) + ">";
+  };
+  ASSERT_EQ(ask(small), "res\tthe dog barks\n<closed>");
+  // From now on the server, and every child it makes, has 32 MiB of
+  // address space to spare.
+  std::string status = readFile("/proc/" + std::to_string(s.pid) + "/status");
+  const std::size_t at = status.find("VmSize:");
+  ASSERT_NE(at, std::string::npos);
+  const rlim_t used = std::strtoull(status.c_str() + at + 7, nullptr, 10) << 10;
+  rlimit limit{used + (32 << 20), used + (32 << 20)};
+  ASSERT_EQ(prlimit(s.pid, RLIMIT_AS, &limit, nullptr), 0);
+  // A request of 60,000 pairs, under 1 MiB.
+  std::string pairs;
+  for (int i = 0; i < 60000; ++i)
+    pairs += " (f" + std::to_string(i) + " v" + std::to_string(i) + ")";
+  const std::string big = "genf\t((pred barks) (tense pres) (subj ((pred dog)))" + pairs + ")\n";
+  ASSERT_LT(big.size(), std::size_t(1) << 20);
+  EXPECT_EQ(ask(big), "<closed>");
+  EXPECT_EQ(ask(small), "res\tthe dog barks\n<closed>");
+  EXPECT_EQ(s.errors(), "Out of memory\n");
+}
+
