@@ -4,7 +4,9 @@
 #define TESTS_E2E_SUPPORT_H
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -68,11 +71,39 @@ inline bool makeSocketFile(const std::string& path) {
   return made;
 }
 
-// A fresh directory for one test.
+// The folders the running test has made; each is removed with all it
+// holds when the test ends, whether it passed or failed.
+inline std::vector<std::string>& foldersOfTheTest() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+inline void removeFolder(const std::string& folder) {
+  nftw(folder.c_str(),
+       [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 16,
+       FTW_DEPTH | FTW_PHYS);
+}
+
+class FolderRemoval : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    for (const std::string& folder : foldersOfTheTest()) removeFolder(folder);
+    foldersOfTheTest().clear();
+  }
+};
+
+// Set up once per test program, before its tests run.
+inline const bool folderRemovalSetUp = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FolderRemoval);
+  return true;
+}();
+
+// A fresh directory for one test, removed when the test ends.
 inline std::string tempDir(const std::string& name) {
   std::string d = std::string(::testing::TempDir()) + "tavrin_" + name + "_" +
                   std::to_string(getpid());
   mkdir(d.c_str(), 0700);
+  std::vector<std::string>& made = foldersOfTheTest();
+  if (std::find(made.begin(), made.end(), d) == made.end()) made.push_back(d);
   return d;
 }
 
