@@ -1,18 +1,15 @@
 // Server mode: a fork-per-connection TCP server answering one generation
 // request per connection in a line protocol. A child closes its connection
-// only once the client has stopped sending (or a timeout has passed), so
-// that the reply is not lost to a reset.
+// only once the client has stopped sending (or its time is up), so that
+// the reply is not lost to a reset.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -20,17 +17,19 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/connection.h"
 #include "app/serverMemory.h"
 #include "app/tavrin.h"
 
 namespace {
 
-// A request stops being received after this many bytes, or when no data
-// arrives for this many seconds; it is then judged by what was received.
-// The same number of seconds bounds the wait for a client to stop sending
-// once the child is done with its request.
-const std::size_t maxRequestBytes = 1 << 20;
-const int receiveTimeoutSeconds = 30;
+// How long a child waits on its client: for the request, from the moment
+// the connection was accepted; and for the client to stop sending, from
+// the moment the child is done with the request. Neither restarts when
+// bytes arrive, so no connection holds a child for much longer than the
+// two together.
+const std::chrono::seconds requestTime(30);
+const std::chrono::seconds drainTime(30);
 
 // Sends all of the text; false when the connection fails.
 bool sendAll(int fd, const std::string& text) {
@@ -44,34 +43,6 @@ bool sendAll(int fd, const std::string& text) {
     sent += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-// Ends the connection without losing what was sent to the client. Closing
-// a socket while received data is still unread makes the kernel reset the
-// connection, and a reset throws away a reply still on its way. So the
-// sending side is shut down first (the client sees the end of the reply),
-// then whatever the client still sends is read and dropped until it
-// closes, or until the receive timeout has passed since the start of this
-// wait: a client that keeps sending cannot hold the child for ever.
-void drainAndClose(int connection) {
-  shutdown(connection, SHUT_WR);
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(receiveTimeoutSeconds);
-  char discarded[16384];
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    if (left <= 0) break;
-    pollfd p{connection, POLLIN, 0};
-    int ready = poll(&p, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    ssize_t n = recv(connection, discarded, sizeof discarded, MSG_DONTWAIT);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (n <= 0) break;
-  }
-  close(connection);
 }
 
 }  // namespace
@@ -152,33 +123,12 @@ void Tavrin::runServer(int port) {
 }
 
 void Tavrin::serveConnection(int connection) {
+  // The child starts the moment its connection is accepted: the time for
+  // the request counts from here.
+  const Deadline requestDeadline = std::chrono::steady_clock::now() + requestTime;
   signal(SIGPIPE, SIG_IGN);
   std::cout << "In child\n";
-  timeval timeout;
-  timeout.tv_sec = receiveTimeoutSeconds;
-  timeout.tv_usec = 0;
-  setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  std::string request;
-  char buffer[2048];
-  // Every byte received counts towards the limit, also those a NUL byte
-  // keeps out of the request text; the limit is never overrun.
-  std::size_t received = 0;
-  while (received < maxRequestBytes) {
-    std::size_t wanted = std::min(sizeof buffer, maxRequestBytes - received);
-    ssize_t n = recv(connection, buffer, wanted, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    std::size_t len = static_cast<std::size_t>(n);
-    received += len;
-    std::size_t textLen = strnlen(buffer, len);
-    std::string chunk(buffer, textLen);
-    std::cout << "Buffer " << chunk << std::endl;
-    request += chunk;
-    if (std::memchr(buffer, '\n', len)) {
-      std::cout << "Found newline.  Should be done now" << std::endl;
-      break;
-    }
-  }
+  const std::string request = receiveRequest(connection, requestDeadline, std::cout);
   if (request.compare(0, 5, "genf\t") == 0) {
     std::vector<std::string> sentences;
     generateFromFStructure(request.substr(5), sentences);
@@ -193,7 +143,7 @@ void Tavrin::serveConnection(int connection) {
   // What the child wrote is flushed before it waits for the client.
   std::cout.flush();
   fflush(stdout);
-  drainAndClose(connection);
+  drainAndClose(connection, std::chrono::steady_clock::now() + drainTime);
   // The child ends without running the destructors of static objects:
   // freeing the symbol dictionary and the function table would only copy
   // pages it shares with the server.
