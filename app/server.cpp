@@ -1,13 +1,14 @@
 // Server mode: a fork-per-connection TCP server answering one generation
-// request per connection in a line protocol. A child closes its connection
-// only once the client has stopped sending (or its time is up), so that
-// the reply is not lost to a reset.
+// request per connection in a line protocol. The parent only accepts,
+// forks and reaps, with at most maxChildren children at once
+// (app/serverChildren.h). A child closes its connection only once the
+// client has stopped sending (or its time is up), so that the reply is
+// not lost to a reset.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <iostream>
 
 #include "app/connection.h"
+#include "app/serverChildren.h"
 #include "app/serverMemory.h"
 #include "app/tavrin.h"
 
@@ -46,14 +48,6 @@ bool sendAll(int fd, const std::string& text) {
 }
 
 }  // namespace
-
-// Reaps ended children without waiting for running ones.
-void sigchld_handler(int) {
-  int saved = errno;
-  while (waitpid(-1, nullptr, WNOHANG) > 0) {
-  }
-  errno = saved;
-}
 
 void Tavrin::runServer(int port) {
   std::cout << "Running server on port " << port << "... " << std::endl;
@@ -95,6 +89,8 @@ void Tavrin::runServer(int port) {
   }
   settleServerMemory();
   for (;;) {
+    // At the cap, new connections wait in the listen queue.
+    waitForRoomForAChild();
     sockaddr_in client;
     socklen_t len = sizeof client;
     int connection =
@@ -118,6 +114,7 @@ void Tavrin::runServer(int port) {
       close(listener);
       serveConnection(connection);
     }
+    childStarted();
     close(connection);
   }
 }
