@@ -33,6 +33,18 @@ namespace {
 const std::chrono::seconds requestTime(30);
 const std::chrono::seconds drainTime(30);
 
+// An accept that failed for want of descriptors or memory fails again at
+// once when it is retried at once, since the waiting connection stays in
+// the queue: the server would spin, writing the failure as fast as it
+// can. It waits instead until a child ends (which frees what the child
+// held) or for this long.
+const int acceptPauseMilliseconds = 100;
+
+bool lacksResources(int failure) {
+  return failure == EMFILE || failure == ENFILE || failure == ENOBUFS ||
+         failure == ENOMEM;
+}
+
 // Sends all of the text; false when the connection fails.
 bool sendAll(int fd, const std::string& text) {
   std::size_t sent = 0;
@@ -96,7 +108,9 @@ void Tavrin::runServer(int port) {
     int connection =
         accept(listener, reinterpret_cast<sockaddr*>(&client), &len);
     if (connection < 0) {
+      const int failure = errno;
       perror("accept");
+      if (lacksResources(failure)) pauseUntilAChildEnds(acceptPauseMilliseconds);
       continue;
     }
     printf("server: got connection from %s\n", inet_ntoa(client.sin_addr));

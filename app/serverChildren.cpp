@@ -1,5 +1,6 @@
 #include "app/serverChildren.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -33,4 +34,10 @@ void waitForRoomForAChild() {
   sigprocmask(SIG_BLOCK, &childEnds, &before);
   while (running >= maxChildren) sigsuspend(&before);
   sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void pauseUntilAChildEnds(int milliseconds) {
+  // SIGCHLD ends the wait early, since poll is never restarted after a
+  // signal handler.
+  poll(nullptr, 0, milliseconds);
 }

@@ -23,4 +23,9 @@ void childStarted();
 // Returns once fewer than maxChildren children are running.
 void waitForRoomForAChild();
 
+// Returns when a child ends, or after about the given time, whichever
+// comes first. A child that ends just before the wait begins goes
+// unnoticed, and the whole time is waited: this wait only paces retries.
+void pauseUntilAChildEnds(int milliseconds);
+
 #endif

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "e2e_support.h"
@@ -74,6 +76,89 @@ class ChildWatch {
   std::thread thread_;
 };
 
+// A server started in the background in dir, on a free port, with its
+// standard output and error in files of dir. It inherits no other
+// descriptor and gets SIGPIPE with its default effect whatever the test
+// does with it; `arrange`, run in the forked child just before the
+// program starts, may change its standard streams and limits.
+struct LaunchedServer {
+  pid_t pid = -1;
+  int port = e2e::freePort();
+  std::string outPath, errPath;
+  LaunchedServer(const std::string& dir, const std::function<void()>& arrange = {})
+      : outPath(dir + "/server.out"), errPath(dir + "/server.err") {
+    pid = fork();
+    if (pid == 0) {
+      dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      close_range(3, ~0U, 0);
+      signal(SIGPIPE, SIG_DFL);
+      if (arrange) arrange();
+      e2e::execBinary({"-f", "test.ini", "-sp", std::to_string(port)}, dir);
+    }
+  }
+  ~LaunchedServer() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  LaunchedServer(const LaunchedServer&) = delete;
+  LaunchedServer& operator=(const LaunchedServer&) = delete;
+  std::string errors() const { return e2e::readFile(errPath); }
+};
+
+// The descriptors open in a process.
+std::vector<int> descriptorsOf(pid_t pid) {
+  std::vector<int> fds;
+  std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return fds;
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') fds.push_back(std::atoi(e->d_name));
+  closedir(d);
+  std::sort(fds.begin(), fds.end());
+  return fds;
+}
+
+bool isSocket(pid_t pid, int fd) {
+  char target[256];
+  const std::string path = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+  const ssize_t n = readlink(path.c_str(), target, sizeof target);
+  return n > 7 && std::strncmp(target, "socket:", 7) == 0;
+}
+
+// The processor time a process has used so far, user and system, in
+// seconds.
+double processorTime(pid_t pid) {
+  std::string stat = e2e::readFile("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  // After the name: state, then fields 4 to 13; utime and stime are 14
+  // and 15.
+  std::istringstream fields(stat.substr(close + 2));
+  std::string skipped;
+  for (int i = 3; i <= 13; ++i) fields >> skipped;
+  long user = 0, system = 0;
+  fields >> user >> system;
+  return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// How many times the line occurs in the text.
+int occurrences(const std::string& text, const std::string& line) {
+  int n = 0;
+  for (std::size_t at = text.find(line); at != std::string::npos;
+       at = text.find(line, at + line.size()))
+    ++n;
+  return n;
+}
+
+std::string repeated(const std::string& line, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += line;
+  return all;
+}
+
 // Sends the request on a new connection and returns the reply, with how
 // the connection ended.
 e2e::Reply ask(int port, const std::string& request) {
@@ -127,4 +212,60 @@ TEST(ServerGuards, ServesAtMost256ConnectionsAtOnce) {
   watch.stop();
   EXPECT_LE(watch.most(), cap);
   EXPECT_EQ(ask(s.port, kDogBarks).text, kDogBarksReply);
+}
+
+// When accept fails for want of descriptors, the server says so and waits
+// a little before it tries again, instead of spinning: a few lines a
+// second, next to no processor time. Once descriptors are free again the
+// waiting client is served.
+TEST(ServerGuards, AcceptWaitsWhileDescriptorsLack) {
+  std::string d = e2e::project("gnofile");
+  LaunchedServer s(d);
+  ASSERT_EQ(ask(s.port, kDogBarks).text, kDogBarksReply);
+
+  // No descriptor left for a connection: the limit is what is open once
+  // the connection served is closed (the standard streams and the
+  // listening socket, with no gap).
+  std::vector<int> open;
+  ASSERT_TRUE(eventually([&] {
+    open = descriptorsOf(s.pid);
+    const auto sockets =
+        std::count_if(open.begin(), open.end(), [&](int fd) { return isSocket(s.pid, fd); });
+    return sockets == 1 && open.back() + 1 == static_cast<int>(open.size());
+  })) << open.size() << " descriptors";
+  rlimit before;
+  ASSERT_EQ(prlimit(s.pid, RLIMIT_NOFILE, nullptr, &before), 0);
+  rlimit full{open.size(), before.rlim_max};
+  ASSERT_EQ(prlimit(s.pid, RLIMIT_NOFILE, &full, nullptr), 0);
+  // An accept already waiting holds the descriptor it will hand out, so
+  // the first connection after the limit was lowered still gets in: a
+  // client that connects and leaves at once takes it. The accept after it
+  // fails.
+  const std::string line = "accept: Too many open files\n";
+  close(connectTo(s.port, kWaitSeconds));
+  ASSERT_TRUE(eventually([&] { return occurrences(s.errors(), line) > 0; }));
+
+  const double startTime = processorTime(s.pid);
+  const int startLines = occurrences(s.errors(), line);
+  int client = connectTo(s.port, kWaitSeconds);
+  ASSERT_GE(client, 0);
+  ASSERT_TRUE(sendText(client, kDogBarks));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const double usedTime = processorTime(s.pid) - startTime;
+  const std::string errors = s.errors();
+  const int lines = occurrences(errors, line) - startLines;
+  pollfd p{client, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 0) << "answered without a descriptor";
+
+  EXPECT_GE(lines, 1);
+  EXPECT_LE(lines, 60);
+  EXPECT_EQ(errors, repeated(line, occurrences(errors, line)))
+      << "only failed accepts are reported";
+  EXPECT_LT(usedTime, 0.5) << "seconds of processor time in 2 seconds";
+
+  ASSERT_EQ(prlimit(s.pid, RLIMIT_NOFILE, &before, nullptr), 0);
+  e2e::Reply r = e2e::receiveReply(client);
+  close(client);
+  EXPECT_EQ(r.text, kDogBarksReply);
+  EXPECT_STREQ(e2e::endName(r.end), "closed");
 }
