@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/standardStreams.h"
 #include "app/tavrin.h"
 
 namespace {
@@ -47,6 +48,7 @@ bool readPort(const std::string& text, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  openClosedStandardStreams();
   Tavrin app;
   app.setGrammarLoadDebug(false);
   std::string batchTracing = "off";

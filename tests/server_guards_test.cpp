@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -106,6 +107,11 @@ struct LaunchedServer {
   LaunchedServer(const LaunchedServer&) = delete;
   LaunchedServer& operator=(const LaunchedServer&) = delete;
   std::string errors() const { return e2e::readFile(errPath); }
+  // False once the server has ended (it is then reaped).
+  bool running() {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid) pid = -1;
+    return pid > 0;
+  }
 };
 
 // The descriptors open in a process.
@@ -142,6 +148,25 @@ double processorTime(pid_t pid) {
   long user = 0, system = 0;
   fields >> user >> system;
   return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// What descriptor fd of a process is open on, and for what: "/dev/null
+// for reading", say; "closed" when it is not open.
+std::string openedAs(pid_t pid, int fd) {
+  const std::string name = std::to_string(pid) + "/fd/" + std::to_string(fd);
+  char target[256];
+  const ssize_t n = readlink(("/proc/" + name).c_str(), target, sizeof target - 1);
+  if (n <= 0) return "closed";
+  std::istringstream info(
+      e2e::readFile("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd)));
+  std::string field;
+  int flags = -1;
+  while (info >> field)
+    if (field == "flags:") info >> std::oct >> flags;
+  const char* access = (flags & O_ACCMODE) == O_RDONLY   ? "reading"
+                       : (flags & O_ACCMODE) == O_WRONLY ? "writing"
+                                                         : "reading and writing";
+  return std::string(target, static_cast<std::size_t>(n)) + " for " + access;
 }
 
 // How many times the line occurs in the text.
@@ -268,4 +293,80 @@ TEST(ServerGuards, AcceptWaitsWhileDescriptorsLack) {
   close(client);
   EXPECT_EQ(r.text, kDogBarksReply);
   EXPECT_STREQ(e2e::endName(r.end), "closed");
+}
+
+// A server started with one of its standard streams closed: the stream is
+// opened on /dev/null before anything else is opened, so the listening
+// socket does not take its place (where the server's log would then go),
+// and the server keeps answering.
+TEST(ServerGuards, ClosedStandardStreamsAreOpenedOnDevNull) {
+  const struct {
+    int stream;
+    const char* openedAs;
+  } cases[] = {
+      {0, "/dev/null for reading"},
+      {1, "/dev/null for writing"},
+      {2, "/dev/null for writing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("stream " + std::to_string(c.stream));
+    std::string d = e2e::project("gclosed" + std::to_string(c.stream));
+    LaunchedServer s(d, [&] { close(c.stream); });
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ask(s.port, kDogBarks).text, kDogBarksReply) << i;
+    ASSERT_TRUE(s.running());
+    EXPECT_EQ(openedAs(s.pid, c.stream), c.openedAs);
+  }
+}
+
+// Standard streams are opened on /dev/null in every mode: here the
+// interactive mode, started with its standard output closed.
+TEST(StandardStreams, InteractiveModeStartedWithOutputClosed) {
+  std::string d = e2e::project("gclosedinteractive");
+  int in[2], err[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(err), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(err[1], 2);
+    close_range(3, ~0U, 0);
+    close(1);
+    signal(SIGPIPE, SIG_DFL);
+    e2e::execBinary({"-f", "test.ini", "-i"}, d);
+  }
+  close(in[0]);
+  close(err[1]);
+  // A command that writes to standard error: once its line is there, the
+  // program is in its command loop.
+  const std::string command = "load nothere\n";
+  ASSERT_EQ(write(in[1], command.data(), command.size()),
+            static_cast<ssize_t>(command.size()));
+  std::string errors;
+  auto readErrors = [&] {
+    pollfd p{err[0], POLLIN, 0};
+    char buffer[256];
+    ssize_t n = 0;
+    if (poll(&p, 1, 0) == 1 && (n = read(err[0], buffer, sizeof buffer)) > 0)
+      errors.append(buffer, static_cast<std::size_t>(n));
+  };
+  const std::string line =
+      "Cannot open the grammar file nothere.gra: No such file or directory\n";
+  EXPECT_TRUE(eventually([&] {
+    readErrors();
+    return errors.find(line) != std::string::npos;
+  })) << errors;
+  EXPECT_EQ(openedAs(pid, 1), "/dev/null for writing");
+
+  // The end of the input ends the program normally.
+  close(in[1]);
+  int status = -1;
+  EXPECT_TRUE(eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+  if (status == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  readErrors();
+  close(err[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(errors, line);
 }
