@@ -62,6 +62,10 @@ bool sendAll(int fd, const std::string& text) {
 }  // namespace
 
 void Tavrin::runServer(int port) {
+  // A log that can no longer be written (a pipe whose reader has gone)
+  // loses the log, never the service: the server and the children it
+  // forks ignore SIGPIPE, and their writes there fail quietly.
+  signal(SIGPIPE, SIG_IGN);
   std::cout << "Running server on port " << port << "... " << std::endl;
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   if (listener < 0) {
@@ -137,7 +141,6 @@ void Tavrin::serveConnection(int connection) {
   // The child starts the moment its connection is accepted: the time for
   // the request counts from here.
   const Deadline requestDeadline = std::chrono::steady_clock::now() + requestTime;
-  signal(SIGPIPE, SIG_IGN);
   std::cout << "In child\n";
   const std::string request = receiveRequest(connection, requestDeadline, std::cout);
   if (request.compare(0, 5, "genf\t") == 0) {

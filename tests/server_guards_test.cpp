@@ -92,9 +92,9 @@ struct LaunchedServer {
     if (pid == 0) {
       dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
       dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      if (arrange) arrange();
       close_range(3, ~0U, 0);
       signal(SIGPIPE, SIG_DFL);
-      if (arrange) arrange();
       e2e::execBinary({"-f", "test.ini", "-sp", std::to_string(port)}, dir);
     }
   }
@@ -369,4 +369,49 @@ TEST(StandardStreams, InteractiveModeStartedWithOutputClosed) {
   close(err[0]);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(errors, line);
+}
+
+// A server whose log is a pipe keeps answering once the pipe's reader has
+// gone: it loses its log, not its service.
+TEST(ServerGuards, KeepsServingWhenItsLogCloses) {
+  std::string d = e2e::project("glogcloses");
+  int log[2];
+  ASSERT_EQ(pipe(log), 0);
+  LaunchedServer s(d, [&] { dup2(log[1], 1); });
+  close(log[1]);
+  std::string out;
+  const std::string running = "Running server on port " + std::to_string(s.port) + "... \n";
+  ASSERT_TRUE(eventually([&] {
+    pollfd p{log[0], POLLIN, 0};
+    char buffer[256];
+    ssize_t n = 0;
+    if (poll(&p, 1, 0) == 1 && (n = read(log[0], buffer, sizeof buffer)) > 0)
+      out.append(buffer, static_cast<std::size_t>(n));
+    return out.find(running) != std::string::npos;
+  })) << out;
+  EXPECT_EQ(ask(s.port, kDogBarks).text, kDogBarksReply);
+  close(log[0]);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ask(s.port, kDogBarks).text, kDogBarksReply) << i;
+  EXPECT_TRUE(s.running());
+}
+
+// Batch mode keeps the usual effect of SIGPIPE: writing to a pipe whose
+// reader has gone ends it.
+TEST(StandardStreams, BatchModeEndsWhenItsOutputPipeCloses) {
+  std::string d = e2e::project("gbatchpipe");
+  e2e::writeFile(d + "/in.fs", "((pred barks) (tense pres) (subj ((pred dog))))\n");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  close(out[0]);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close_range(3, ~0U, 0);
+    signal(SIGPIPE, SIG_DFL);
+    e2e::execBinary({"-f", "test.ini", "-if", "in.fs", "-of", "out.txt"}, d);
+  }
+  close(out[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
 }
