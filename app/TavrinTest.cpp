@@ -7,6 +7,7 @@
 
 #include "app/outOfMemory.h"
 #include "app/standardOutput.h"
+#include "app/standardStreams.h"
 #include "app/tavrin.h"
 
 namespace {
@@ -50,6 +51,7 @@ bool readPort(const std::string& text, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  openClosedStandardStreams();
   endRunWhenMemoryRunsOut();
   watchStandardOutput();
   Tavrin app;

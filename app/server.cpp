@@ -1,18 +1,16 @@
 // Server mode: a fork-per-connection TCP server answering one generation
-// request per connection in a line protocol. A child closes its connection
-// only once the client has stopped sending (or a timeout has passed), so
-// that the reply is not lost to a reset.
+// request per connection in a line protocol. The parent only accepts,
+// forks and reaps, with at most maxChildren children at once
+// (app/serverChildren.h). A child closes its connection only once the
+// client has stopped sending (or its time is up), so that the reply is
+// not lost to a reset.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -20,17 +18,32 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/connection.h"
+#include "app/serverChildren.h"
 #include "app/serverMemory.h"
 #include "app/tavrin.h"
 
 namespace {
 
-// A request stops being received after this many bytes, or when no data
-// arrives for this many seconds; it is then judged by what was received.
-// The same number of seconds bounds the wait for a client to stop sending
-// once the child is done with its request.
-const std::size_t maxRequestBytes = 1 << 20;
-const int receiveTimeoutSeconds = 30;
+// How long a child waits on its client: for the request, from the moment
+// the connection was accepted; and for the client to stop sending, from
+// the moment the child is done with the request. Neither restarts when
+// bytes arrive, so no connection holds a child for much longer than the
+// two together.
+const std::chrono::seconds requestTime(30);
+const std::chrono::seconds drainTime(30);
+
+// An accept that failed for want of descriptors or memory fails again at
+// once when it is retried at once, since the waiting connection stays in
+// the queue: the server would spin, writing the failure as fast as it
+// can. It waits instead until a child ends (which frees what the child
+// held) or for this long.
+const int acceptPauseMilliseconds = 100;
+
+bool lacksResources(int failure) {
+  return failure == EMFILE || failure == ENFILE || failure == ENOBUFS ||
+         failure == ENOMEM;
+}
 
 // Sends all of the text; false when the connection fails.
 bool sendAll(int fd, const std::string& text) {
@@ -46,45 +59,13 @@ bool sendAll(int fd, const std::string& text) {
   return true;
 }
 
-// Ends the connection without losing what was sent to the client. Closing
-// a socket while received data is still unread makes the kernel reset the
-// connection, and a reset throws away a reply still on its way. So the
-// sending side is shut down first (the client sees the end of the reply),
-// then whatever the client still sends is read and dropped until it
-// closes, or until the receive timeout has passed since the start of this
-// wait: a client that keeps sending cannot hold the child for ever.
-void drainAndClose(int connection) {
-  shutdown(connection, SHUT_WR);
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(receiveTimeoutSeconds);
-  char discarded[16384];
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    if (left <= 0) break;
-    pollfd p{connection, POLLIN, 0};
-    int ready = poll(&p, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    ssize_t n = recv(connection, discarded, sizeof discarded, MSG_DONTWAIT);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (n <= 0) break;
-  }
-  close(connection);
-}
-
 }  // namespace
 
-// Reaps ended children without waiting for running ones.
-void sigchld_handler(int) {
-  int saved = errno;
-  while (waitpid(-1, nullptr, WNOHANG) > 0) {
-  }
-  errno = saved;
-}
-
 void Tavrin::runServer(int port) {
+  // A log that can no longer be written (a pipe whose reader has gone)
+  // loses the log, never the service: the server and the children it
+  // forks ignore SIGPIPE, and their writes there fail quietly.
+  signal(SIGPIPE, SIG_IGN);
   std::cout << "Running server on port " << port << "... " << std::endl;
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   if (listener < 0) {
@@ -124,12 +105,16 @@ void Tavrin::runServer(int port) {
   }
   settleServerMemory();
   for (;;) {
+    // At the cap, new connections wait in the listen queue.
+    waitForRoomForAChild();
     sockaddr_in client;
     socklen_t len = sizeof client;
     int connection =
         accept(listener, reinterpret_cast<sockaddr*>(&client), &len);
     if (connection < 0) {
+      const int failure = errno;
       perror("accept");
+      if (lacksResources(failure)) pauseUntilAChildEnds(acceptPauseMilliseconds);
       continue;
     }
     printf("server: got connection from %s\n", inet_ntoa(client.sin_addr));
@@ -147,38 +132,17 @@ void Tavrin::runServer(int port) {
       close(listener);
       serveConnection(connection);
     }
+    childStarted();
     close(connection);
   }
 }
 
 void Tavrin::serveConnection(int connection) {
-  signal(SIGPIPE, SIG_IGN);
+  // The child starts the moment its connection is accepted: the time for
+  // the request counts from here.
+  const Deadline requestDeadline = std::chrono::steady_clock::now() + requestTime;
   std::cout << "In child\n";
-  timeval timeout;
-  timeout.tv_sec = receiveTimeoutSeconds;
-  timeout.tv_usec = 0;
-  setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  std::string request;
-  char buffer[2048];
-  // Every byte received counts towards the limit, also those a NUL byte
-  // keeps out of the request text; the limit is never overrun.
-  std::size_t received = 0;
-  while (received < maxRequestBytes) {
-    std::size_t wanted = std::min(sizeof buffer, maxRequestBytes - received);
-    ssize_t n = recv(connection, buffer, wanted, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    std::size_t len = static_cast<std::size_t>(n);
-    received += len;
-    std::size_t textLen = strnlen(buffer, len);
-    std::string chunk(buffer, textLen);
-    std::cout << "Buffer " << chunk << std::endl;
-    request += chunk;
-    if (std::memchr(buffer, '\n', len)) {
-      std::cout << "Found newline.  Should be done now" << std::endl;
-      break;
-    }
-  }
+  const std::string request = receiveRequest(connection, requestDeadline, std::cout);
   if (request.compare(0, 5, "genf\t") == 0) {
     std::vector<std::string> sentences;
     generateFromFStructure(request.substr(5), sentences);
@@ -193,7 +157,7 @@ void Tavrin::serveConnection(int connection) {
   // What the child wrote is flushed before it waits for the client.
   std::cout.flush();
   fflush(stdout);
-  drainAndClose(connection);
+  drainAndClose(connection, std::chrono::steady_clock::now() + drainTime);
   // The child ends without running the destructors of static objects:
   // freeing the symbol dictionary and the function table would only copy
   // pages it shares with the server.

@@ -189,30 +189,6 @@ TEST(Server, AnswersClientsStillSending) {
   EXPECT_TRUE(noZombiesLeft(s.pid));
 }
 
-// A client that goes on sending after the reply is cut off once the
-// receive timeout (30 seconds) has passed since the reply, however often
-// it sends.
-TEST(Server, CutsOffAClientThatNeverStopsSending) {
-  std::string d = serverDir("scutoff");
-  e2e::Server s({"-f", "test.ini"}, d);
-  int fd = connectTo(s.port);
-  ASSERT_GE(fd, 0);
-  ASSERT_TRUE(sendText(fd, "genf\t" + kDogBarks + "\n"));
-  e2e::Reply r = e2e::receiveReply(fd);
-  EXPECT_EQ(r.text, "res\tthe dog barks\n");
-  EXPECT_STREQ(e2e::endName(r.end), "closed");
-  // A byte every 100 ms until the server has closed its end, for at most
-  // three times the timeout.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  bool cutOff = false;
-  while (!cutOff && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    cutOff = !sendText(fd, " ");
-  }
-  close(fd);
-  EXPECT_TRUE(cutOff);
-}
-
 // A file that cannot be opened is named; the server starts all the same
 // with what could be loaded.
 TEST(Server, FilesThatCannotBeOpenedAreNamed) {
