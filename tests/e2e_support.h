@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -390,6 +391,17 @@ inline std::string project(const std::string& name,
   writeFile(d + "/test.lex", testLexicon());
   writeFile(d + "/test.ini", ini);
   return d;
+}
+
+// Polls until the condition holds, for at most the given time: generous,
+// since a loaded machine or a sanitizer build is slow.
+inline bool eventually(const std::function<bool()>& condition, int seconds = 20) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 // A connected TCP client socket to 127.0.0.1:port, or -1.

@@ -28,16 +28,6 @@ const std::string kDogBarksReply = "res\tthe dog barks\n";
 // server never answers at all.
 const int kWaitSeconds = 20;
 
-// Polls until the condition holds, for at most the given time.
-bool eventually(const std::function<bool()>& condition, int seconds = kWaitSeconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (;;) {
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
 // The number of child processes of pid, running or ended and not reaped.
 int childrenOf(pid_t pid) {
   int children = 0;
@@ -213,7 +203,7 @@ TEST(ServerGuards, ServesAtMost256ConnectionsAtOnce) {
     idle.push_back(connectTo(s.port, kWaitSeconds));
     ASSERT_GE(idle.back(), 0) << i;
   }
-  ASSERT_TRUE(eventually([&] { return childrenOf(s.pid) == cap; }))
+  ASSERT_TRUE(e2e::eventually([&] { return childrenOf(s.pid) == cap; }))
       << childrenOf(s.pid) << " children";
 
   // One more, with its whole request: it waits.
@@ -233,7 +223,7 @@ TEST(ServerGuards, ServesAtMost256ConnectionsAtOnce) {
   EXPECT_STREQ(e2e::endName(r.end), "closed");
 
   for (int fd : idle) close(fd);
-  EXPECT_TRUE(eventually([&] { return childrenOf(s.pid) == 0; }));
+  EXPECT_TRUE(e2e::eventually([&] { return childrenOf(s.pid) == 0; }));
   watch.stop();
   EXPECT_LE(watch.most(), cap);
   EXPECT_EQ(ask(s.port, kDogBarks).text, kDogBarksReply);
@@ -252,7 +242,7 @@ TEST(ServerGuards, AcceptWaitsWhileDescriptorsLack) {
   // the connection served is closed (the standard streams and the
   // listening socket, with no gap).
   std::vector<int> open;
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(e2e::eventually([&] {
     open = descriptorsOf(s.pid);
     const auto sockets =
         std::count_if(open.begin(), open.end(), [&](int fd) { return isSocket(s.pid, fd); });
@@ -268,7 +258,7 @@ TEST(ServerGuards, AcceptWaitsWhileDescriptorsLack) {
   // fails.
   const std::string line = "accept: Too many open files\n";
   close(connectTo(s.port, kWaitSeconds));
-  ASSERT_TRUE(eventually([&] { return occurrences(s.errors(), line) > 0; }));
+  ASSERT_TRUE(e2e::eventually([&] { return occurrences(s.errors(), line) > 0; }));
 
   const double startTime = processorTime(s.pid);
   const int startLines = occurrences(s.errors(), line);
@@ -351,7 +341,7 @@ TEST(StandardStreams, InteractiveModeStartedWithOutputClosed) {
   };
   const std::string line =
       "Cannot open the grammar file nothere.gra: No such file or directory\n";
-  EXPECT_TRUE(eventually([&] {
+  EXPECT_TRUE(e2e::eventually([&] {
     readErrors();
     return errors.find(line) != std::string::npos;
   })) << errors;
@@ -360,7 +350,7 @@ TEST(StandardStreams, InteractiveModeStartedWithOutputClosed) {
   // The end of the input ends the program normally.
   close(in[1]);
   int status = -1;
-  EXPECT_TRUE(eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+  EXPECT_TRUE(e2e::eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
   if (status == -1) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -381,7 +371,7 @@ TEST(ServerGuards, KeepsServingWhenItsLogCloses) {
   close(log[1]);
   std::string out;
   const std::string running = "Running server on port " + std::to_string(s.port) + "... \n";
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(e2e::eventually([&] {
     pollfd p{log[0], POLLIN, 0};
     char buffer[256];
     ssize_t n = 0;

@@ -125,16 +125,6 @@ std::vector<std::string> childrenOf(pid_t pid) {
   return children;
 }
 
-// Polls until the condition holds, for at most the given time.
-bool eventually(const std::function<bool()>& condition, int seconds = kWaitSeconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (;;) {
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
 // The largest buffer sizes the kernel may give a TCP socket.
 std::size_t tcpBufferMax(const char* file) {
   std::istringstream in(e2e::readFile(file));
@@ -420,7 +410,7 @@ TEST(ServerLoad, ManyClientsAndFaults) {
   ASSERT_EQ(expectReply("first request", receiveReply(fd), "res\tthe dog barks\n"), "");
   close(fd);
   std::vector<std::string> atRest;
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(e2e::eventually([&] {
     atRest = descriptors(s.pid);
     return sockets(atRest) == 1;
   })) << joined(atRest);
@@ -472,12 +462,12 @@ TEST(ServerLoad, ManyClientsAndFaults) {
 
   // Every child ends and is reaped; the descriptors are those at rest.
   std::vector<std::string> children;
-  EXPECT_TRUE(eventually([&] {
+  EXPECT_TRUE(e2e::eventually([&] {
     children = childrenOf(s.pid);
     return children.empty();
   })) << joined(children);
   std::vector<std::string> now;
-  EXPECT_TRUE(eventually([&] {
+  EXPECT_TRUE(e2e::eventually([&] {
     now = descriptors(s.pid);
     return now == atRest;
   }));
