@@ -16,6 +16,9 @@
 #include <thread>
 
 #include "app/connection.h"
+#include "socket_support.h"
+
+using sockettest::sendText;
 
 namespace {
 
@@ -54,16 +57,6 @@ struct Pair {
     return fd;
   }
 };
-
-bool sendText(int fd, const std::string& text) {
-  std::size_t sent = 0;
-  while (sent < text.size()) {
-    ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    sent += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // What the peer sent until the end of its data, and whether that end was
 // its close (and not a failed or timed-out receive).

@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "socket_support.h"
+
 namespace e2e {
 
 struct Result {
@@ -425,15 +427,7 @@ inline int connectTo(int port, int timeoutSeconds = 30) {
   }
 }
 
-inline bool sendText(int fd, const std::string& text) {
-  std::size_t sent = 0;
-  while (sent < text.size()) {
-    ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    sent += static_cast<std::size_t>(n);
-  }
-  return true;
-}
+using sockettest::sendText;
 
 // Everything until the server closes the connection.
 inline std::string receiveAll(int fd) {
