@@ -12,7 +12,9 @@
 
 // Why output cannot be written to the file, as an errno value for
 // strerror, or 0 when it can: asked of the file when it exists, else of
-// the folder it would be made in.
+// the folder it would be made in. A symbolic link is judged by the file
+// it leads to, and a link to nothing by the folder its target would be
+// made in.
 int unwritable(const std::string& file);
 
 // Which file a name stands for: two names, or a name and an open file,

@@ -25,7 +25,10 @@ InputFile::InputFile(const std::string& name) {
   }
   regular_ = S_ISREG(st.st_mode);
   identity_ = FileIdentity{st.st_dev, st.st_ino};
-  // The buffer owns the descriptor from here on and closes it.
+  // The buffer owns the descriptor from here on and closes it. Its open
+  // (fdopen) sets errno when it fails; errno is cleared first, so that no
+  // reason left over from an earlier call is taken for its own.
+  errno = 0;
   buffer_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios::in);
   if (!buffer_->is_open()) {
     failure_ = errno ? errno : EIO;

@@ -576,13 +576,38 @@ TEST(Batch, FileNamesAreCheckedBeforeGenerating) {
        "No f-structure file given (-if)\n"},
       {"neither file", {"-if"}, "",
        "No output file given (-of)\nNo f-structure file given (-if)\n"},
+      // A link is judged by where it leads: a link to nothing, by the
+      // folder its target would be made in.
+      {"a link into a missing folder", {"-if", "in.fs", "-of", "absolute.txt"}, "in.fs",
+       "Cannot open the output file absolute.txt: No such file or directory\n"},
+      {"a relative link into a missing folder", {"-if", "in.fs", "-of", "relative.txt"},
+       "in.fs", "Cannot open the output file relative.txt: No such file or directory\n"},
+      {"a relative link counts from its own folder", {"-if", "in.fs", "-of", "sub/link.txt"},
+       "in.fs", "Cannot open the output file sub/link.txt: No such file or directory\n"},
+      {"a link to a link into a missing folder", {"-if", "in.fs", "-of", "twice.txt"}, "in.fs",
+       "Cannot open the output file twice.txt: No such file or directory\n"},
+      {"links in a loop", {"-if", "in.fs", "-of", "loop.txt"}, "in.fs",
+       "Cannot open the output file loop.txt: Too many levels of symbolic links\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string d = project("checkfirst");
     mkdir((d + "/dir").c_str(), 0700);
+    mkdir((d + "/sub").c_str(), 0700);
     writeFile(d + "/in.fs", kDogBarks);
     writeFile(d + "/out.txt", "old\n");
+    // Links made afresh, so that each case finds them as described.
+    const std::pair<std::string, std::string> links[] = {
+        {"absolute.txt", d + "/no/such/new.txt"},
+        {"relative.txt", "no/such/new.txt"},
+        {"sub/link.txt", "dir/new.txt"},  // sub/dir does not exist
+        {"twice.txt", "relative.txt"},
+        {"loop.txt", "loop.txt"},
+    };
+    for (const auto& link : links) {
+      unlink((d + "/" + link.first).c_str());
+      ASSERT_EQ(symlink(link.second.c_str(), (d + "/" + link.first).c_str()), 0) << link.first;
+    }
     std::vector<std::string> args = {"-f", "test.ini"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     e2e::Result r = run(args, "", d);
@@ -594,6 +619,33 @@ TEST(Batch, FileNamesAreCheckedBeforeGenerating) {
     EXPECT_EQ(readFile(d + "/out.txt"), "old\n");
     struct stat st;
     EXPECT_NE(stat((d + "/new.txt").c_str(), &st), 0);
+  }
+}
+
+// A link to a file that does not exist yet, in a folder that can be
+// written, is an output file like any other: the file is made where the
+// link leads.
+TEST(Batch, OutputThroughALinkToANewFile) {
+  std::string d = project("linkout");
+  writeFile(d + "/in.fs", kDogBarks);
+  mkdir((d + "/sub").c_str(), 0700);
+  mkdir((d + "/sub/dir").c_str(), 0700);
+  const struct {
+    const char* link;
+    const char* target;
+    const char* made;  // the file made, from d
+  } cases[] = {
+      {"new.txt", "made.txt", "made.txt"},
+      {"sub/new.txt", "dir/made.txt", "sub/dir/made.txt"},
+      {"sub/up.txt", "../made2.txt", "made2.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    ASSERT_EQ(symlink(c.target, (d + "/" + c.link).c_str()), 0);
+    e2e::Result r = run({"-f", "test.ini", "-if", "in.fs", "-of", c.link}, "", d);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(d + "/" + c.made), "the dog barks\n");
   }
 }
 
