@@ -94,12 +94,7 @@ void Tavrin::runServer(int port) {
     perror("listen");
     exit(1);
   }
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = sigchld_handler;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  if (sigaction(SIGCHLD, &sa, nullptr) < 0) {
+  if (!reapChildrenAsTheyEnd()) {
     perror("sigaction");
     exit(1);
   }

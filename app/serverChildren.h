@@ -17,6 +17,12 @@ const int maxChildren = 256;
 // waiting for running ones.
 void sigchld_handler(int);
 
+// Installs sigchld_handler for SIGCHLD and unblocks SIGCHLD, whatever
+// mask the program inherited (a mask survives exec): with SIGCHLD
+// blocked no child would be reaped, and the server would stay at the cap
+// for ever. False, with errno set, when the handler cannot be installed.
+bool reapChildrenAsTheyEnd();
+
 // In the parent, once a fork has made a child.
 void childStarted();
 

@@ -384,3 +384,21 @@ TEST(ServerGuards, KeepsServingWhenItsLogCloses) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ask(s.port, kDogBarks).text, kDogBarksReply) << i;
   EXPECT_TRUE(s.running());
 }
+
+// A server started with SIGCHLD blocked (a signal mask survives exec)
+// still reaps its children: more connections in turn than it serves at
+// once are all served, and no child is left unreaped.
+TEST(ServerGuards, ReapsItsChildrenWhenStartedWithSigchldBlocked) {
+  std::string d = e2e::project("gsigchld");
+  LaunchedServer s(d, [] {
+    sigset_t childEnds;
+    sigemptyset(&childEnds);
+    sigaddset(&childEnds, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &childEnds, nullptr);
+  });
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(ask(s.port, kDogBarks).text, kDogBarksReply) << i;
+  EXPECT_TRUE(e2e::eventually([&] { return childrenOf(s.pid) == 0; }))
+      << childrenOf(s.pid) << " children";
+  EXPECT_TRUE(s.running());
+  EXPECT_EQ(s.errors(), "");
+}
