@@ -12,6 +12,12 @@
 
 namespace {
 
+// Running out of memory is named from the program's first allocation on:
+// static initialisers (the readers' token sets, say) allocate before main.
+// A constructor of priority 101, the first a program may use, runs before
+// every static initialiser of the program that has none.
+[[gnu::constructor(101)]] void nameOutOfMemoryFromTheStart() { endRunWhenMemoryRunsOut(); }
+
 void usage() {
   std::cout << "Usage: Tavrin [options]\n";
   std::cout << "OPTIONS:\n\n";
@@ -52,7 +58,6 @@ bool readPort(const std::string& text, int& port) {
 
 int main(int argc, char** argv) {
   openClosedStandardStreams();
-  endRunWhenMemoryRunsOut();
   watchStandardOutput();
   Tavrin app;
   app.setGrammarLoadDebug(false);

@@ -1235,6 +1235,38 @@ TEST(OutOfMemory, EndsTheRunWithAMessage) {
   EXPECT_EQ(readFile(d + "/out.txt"), "the dog barks\n");
 }
 
+// Memory that runs out before main (static initialisers allocate) is
+// named as well, in every mode. With mimalloc the start-up reserves tens
+// of megabytes, so a limit of 20 MB stops every run there; the C
+// library's allocator needs only some kilobytes past what loading the
+// program takes, too few to aim a limit at.
+TEST(OutOfMemory, EndsTheRunBeforeMain) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+#if !defined(TAVRIN_LINKS_MIMALLOC)
+  GTEST_SKIP() << "no limit falls reliably between loading the program and its start-up";
+#endif
+  const rlim_t limit = 20000000;
+  std::string d = project("startupmemory");
+  writeFile(d + "/in.fs", kDogBarks);
+  writeFile(d + "/out.txt", "old\n");
+  const std::vector<std::string> cases[] = {
+      {"-h"},
+      {"-f", "test.ini", "-if", "in.fs", "-of", "out.txt"},
+      {"-f", "test.ini", "-i"},
+      {"-f", "test.ini", "-sp", std::to_string(e2e::freePort())},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.back());
+    e2e::Result r = run(args, "q\n", d, 20, 0, limit);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Out of memory\n");
+  }
+  EXPECT_EQ(readFile(d + "/out.txt"), "old\n");
+}
+
 // A server child that runs out of memory ends with the line and sends no
 // reply; the server goes on answering.
 TEST(OutOfMemory, AServerChildEndsAndTheServerGoesOn) {
