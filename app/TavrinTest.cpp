@@ -1,10 +1,11 @@
 // The program's entry point: applies the command-line options from left to
 // right and starts the mode they select.
-#include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
 
+#include "app/commandLine.h"
 #include "app/outOfMemory.h"
 #include "app/standardOutput.h"
 #include "app/standardStreams.h"
@@ -54,84 +55,86 @@ bool readPort(const std::string& text, int& port) {
   return true;
 }
 
+// A server's standard output and error are its log, which every child it
+// forks shares. It is set up before the first option runs, since the
+// loading writes to the log too: a log that can no longer be written (a
+// pipe whose reader has gone) loses the log, never the service, so
+// SIGPIPE is ignored (the children inherit that).
+void startServerLog() { signal(SIGPIPE, SIG_IGN); }
+
+// The end of a run that ends by itself: standard output that could not
+// be written fails it.
+int endOfRun(int status) {
+  if (int reason = standardOutputFailure()) {
+    std::cerr << "Cannot write the standard output: " << std::strerror(reason)
+              << std::endl;
+    return 1;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  openClosedStandardStreams();
-  watchStandardOutput();
+  const ClosedAtStart closed = openClosedStandardStreams();
+  const CommandLine options = readCommandLine(argc, argv);
+  const CommandLine::Mode mode = options.mode();
+  if (mode == CommandLine::Mode::server) {
+    startServerLog();
+  } else {
+    watchStandardOutput(closed.output);
+  }
   Tavrin app;
   app.setGrammarLoadDebug(false);
-  std::string batchTracing = "off";
-  std::string input;
-  std::string output;
-  // The text after the last "-sp" that had one.
-  std::string portText;
-  bool portGiven = false;
-  bool interactive = false, server = false, batch = false;
-
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    bool hasNext = i + 1 < argc;
-    if (arg == "-t") {
-      if (hasNext) batchTracing = argv[++i];
-    } else if (arg == "-i") {
-      interactive = true;
-    } else if (arg == "-if") {
-      batch = true;
-      if (hasNext) input = argv[++i];
-    } else if (arg == "-of") {
-      batch = true;
-      if (hasNext) output = argv[++i];
-    } else if (arg == "-f") {
-      if (hasNext) app.initFromFile(argv[++i]);
-    } else if (arg == "-sp") {
-      server = true;
-      if (hasNext) {
-        portText = argv[++i];
-        portGiven = true;
-      }
-    } else if (arg == "-l") {
-      if (hasNext) app.language = argv[++i];
-    } else if (arg == "-gd") {
-      app.setGrammarLoadDebug(true);
-    } else if (arg == "-h") {
-      usage();
-      std::cout.flush();
-      std::exit(0);
+  for (const CommandLine::Step& step : options.steps) {
+    switch (step.kind) {
+      case CommandLine::Step::initialisationFile:
+        app.initFromFile(step.argument);
+        break;
+      case CommandLine::Step::language:
+        app.language = step.argument;
+        break;
+      case CommandLine::Step::loadDebug:
+        app.setGrammarLoadDebug(true);
+        break;
+      case CommandLine::Step::usage:
+        usage();
+        return endOfRun(0);
     }
   }
 
   int status = 0;
-  if (interactive) {
-    app.runInteractive();
-  } else if (server) {
-    // A port the server cannot listen on as announced is refused before
-    // any socket is opened.
-    int port = 0;
-    if (!portGiven) {
-      std::cerr << "No port given (-sp)" << std::endl;
-      return 1;
+  switch (mode) {
+    case CommandLine::Mode::interactive:
+      app.runInteractive();
+      break;
+    case CommandLine::Mode::server: {
+      // A port the server cannot listen on as announced is refused before
+      // any socket is opened.
+      int port = 0;
+      if (!options.portGiven) {
+        std::cerr << "No port given (-sp)" << std::endl;
+        return 1;
+      }
+      if (!readPort(options.portText, port)) {
+        std::cerr << "Invalid port " << options.portText
+                  << " (-sp): a number from 1 to 65535 is needed" << std::endl;
+        return 1;
+      }
+      app.runServer(port);
+      break;
     }
-    if (!readPort(portText, port)) {
-      std::cerr << "Invalid port " << portText
-                << " (-sp): a number from 1 to 65535 is needed" << std::endl;
-      return 1;
+    case CommandLine::Mode::batch: {
+      std::cout << "Processing f-structures in " << options.input << std::endl;
+      bool written = app.runBatch(options.input, options.output, options.batchTracing);
+      // A file that could not be read fails the batch run as well.
+      if (!written || app.fileFailed) status = 1;
+      break;
     }
-    app.runServer(port);
-  } else if (batch) {
-    std::cout << "Processing f-structures in " << input << std::endl;
-    bool written = app.runBatch(input, output, batchTracing);
-    // A file that could not be read fails the batch run as well.
-    if (!written || app.fileFailed) status = 1;
+    case CommandLine::Mode::none:
+      break;
   }
   // A log or an answer that never arrived fails the run; the output file
   // of a batch run was written all the same.
-  if (interactive || batch) {
-    if (int reason = standardOutputFailure()) {
-      std::cerr << "Cannot write the standard output: " << std::strerror(reason)
-                << std::endl;
-      status = 1;
-    }
-  }
-  return status;
+  return endOfRun(status);
 }

@@ -4,9 +4,12 @@
 // (app/serverChildren.h). A child closes its connection only once the
 // client has stopped sending (or its time is up), so that the reply is
 // not lost to a reset.
+//
+// The server ignores SIGPIPE from before it loads its files (main sees to
+// it): a log that can no longer be written loses the log, never the
+// service.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -62,10 +65,6 @@ bool sendAll(int fd, const std::string& text) {
 }  // namespace
 
 void Tavrin::runServer(int port) {
-  // A log that can no longer be written (a pipe whose reader has gone)
-  // loses the log, never the service: the server and the children it
-  // forks ignore SIGPIPE, and their writes there fail quietly.
-  signal(SIGPIPE, SIG_IGN);
   std::cout << "Running server on port " << port << "... " << std::endl;
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   if (listener < 0) {

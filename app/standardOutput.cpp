@@ -14,16 +14,19 @@ namespace {
 // it), often between a failed call and the strerror that names it.
 class OutputWatch : public std::streambuf {
  public:
-  explicit OutputWatch(std::streambuf* watched) : watched_(watched) {}
+  OutputWatch(std::streambuf* watched, bool closedAtStart)
+      : watched_(watched), closed_(closedAtStart) {}
   int failure() const { return failure_; }
 
  protected:
   int_type overflow(int_type c) override {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (closed_) return writtenToClosedOutput(traits_type::eof());
     return passOn([&] { return watched_->sputc(traits_type::to_char_type(c)); },
                   [](int_type put) { return traits_type::eq_int_type(put, traits_type::eof()); });
   }
   std::streamsize xsputn(const char* text, std::streamsize n) override {
+    if (closed_) return n == 0 ? 0 : writtenToClosedOutput(std::streamsize(0));
     return passOn([&] { return watched_->sputn(text, n); },
                   [n](std::streamsize put) { return put < n; });
   }
@@ -47,7 +50,16 @@ class OutputWatch : public std::streambuf {
     return result;
   }
 
+  // A write to the standard output that was closed at start: lost, as
+  // one that failed with EBADF; `failed` is what tells the stream so.
+  template <class Result>
+  Result writtenToClosedOutput(Result failed) {
+    if (failure_ == 0) failure_ = EBADF;
+    return failed;
+  }
+
   std::streambuf* watched_;
+  const bool closed_;
   int failure_ = 0;
 };
 
@@ -55,11 +67,11 @@ OutputWatch* watch = nullptr;
 
 }  // namespace
 
-void watchStandardOutput() {
+void watchStandardOutput(bool closedAtStart) {
   if (watch) return;
   // Kept to the end of the process: std::cout may be written to until
   // then.
-  watch = new OutputWatch(std::cout.rdbuf());
+  watch = new OutputWatch(std::cout.rdbuf(), closedAtStart);
   std::cout.rdbuf(watch);
 }
 

@@ -64,7 +64,7 @@ class Tavrin {
   void runInteractive();
   void runInteractive(std::istream& in);
   // The TCP server; never returns (exits with status 1 when the set-up
-  // fails).
+  // fails). SIGPIPE is ignored before anything is loaded.
   void runServer(int port);
 
   UKernel::Grammar* grammar;

@@ -216,8 +216,8 @@ inline Result run(const std::vector<std::string>& args,
 }
 
 // Runs the binary in dir with `output` as its standard output (a file
-// opened for it, or a pipe) and standard input empty; what it writes on
-// standard error is returned.
+// opened for it, or a pipe; closed when it is -1) and standard input
+// empty; what it writes on standard error is returned.
 inline Result runWithOutput(const std::vector<std::string>& args, int output,
                             const std::string& dir = ".") {
   int err[2];
@@ -228,10 +228,13 @@ inline Result runWithOutput(const std::vector<std::string>& args, int output,
     signal(SIGPIPE, SIG_DFL);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
-    dup2(output, 1);
     dup2(err[1], 2);
-    close(err[0]);
-    close(err[1]);
+    if (output >= 0) {
+      dup2(output, 1);
+    } else {
+      close(1);
+    }
+    close_range(3, ~0U, 0);
     execBinary(args, dir);
   }
   close(err[1]);

@@ -1128,18 +1128,21 @@ TEST(Interactive, GenerateAtEndOfInput) {
   EXPECT_EQ(r.err, "line 1:1: unexpected token: WORD\nNothing generated\n");
 }
 
-// Standard output that cannot be written is named once, at the end of a
-// batch or interactive run, which then fails; the output file of a batch
-// run is written all the same.
+// Standard output that cannot be written is named once, at the end of
+// every run that ends by itself, which then fails; the output file of a
+// batch run is written all the same. A standard output that was closed at
+// start counts as one whose writes fail.
 TEST(StandardOutput, AFailedWriteIsNamedAtTheEnd) {
   struct Output {
-    const char* file;
+    const char* what;
+    const char* file;  // opened as standard output; none: closed
     int flags;
     std::string reason;
   };
   const Output outputs[] = {
-      {"/dev/full", O_WRONLY, "No space left on device"},
-      {"/dev/null", O_RDONLY, "Bad file descriptor"},  // not open for writing
+      {"/dev/full", "/dev/full", O_WRONLY, "No space left on device"},
+      {"not open for writing", "/dev/null", O_RDONLY, "Bad file descriptor"},
+      {"closed", nullptr, 0, "Bad file descriptor"},
   };
   struct Case {
     const char* what;
@@ -1153,22 +1156,30 @@ TEST(StandardOutput, AFailedWriteIsNamedAtTheEnd) {
       {"a batch run that fails", {"-f", "test.ini", "-if", "in.fs"},
        "No output file given (-of)\n", "old\n"},
       {"the interactive mode", {"-f", "test.ini", "-i"}, "", "old\n"},
+      {"the usage text", {"-h"}, "", "old\n"},
+      {"a run with no mode", {"-f", "test.ini"}, "", "old\n"},
   };
   for (const Output& o : outputs) {
-    SCOPED_TRACE(o.file);
+    SCOPED_TRACE(o.what);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       std::string d = project("stdout");
       writeFile(d + "/in.fs", kDogBarks);
       writeFile(d + "/out.txt", "old\n");
-      int fd = open(o.file, o.flags);
-      ASSERT_GE(fd, 0);
+      int fd = o.file ? open(o.file, o.flags) : -1;
+      ASSERT_TRUE(fd >= 0 || !o.file);
       e2e::Result r = e2e::runWithOutput(c.args, fd, d);
-      close(fd);
+      if (fd >= 0) close(fd);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, c.before + "Cannot write the standard output: " + o.reason + "\n");
       EXPECT_EQ(readFile(d + "/out.txt"), c.written);
     }
+    // A run that writes nothing on standard output has nothing to report.
+    int fd = o.file ? open(o.file, o.flags) : -1;
+    e2e::Result r = e2e::runWithOutput({"-x"}, fd);
+    if (fd >= 0) close(fd);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
   }
 }
 

@@ -309,7 +309,8 @@ TEST(ServerGuards, ClosedStandardStreamsAreOpenedOnDevNull) {
 }
 
 // Standard streams are opened on /dev/null in every mode: here the
-// interactive mode, started with its standard output closed.
+// interactive mode, started with its standard output closed. What it
+// writes there is lost, which it reports at its end.
 TEST(StandardStreams, InteractiveModeStartedWithOutputClosed) {
   std::string d = e2e::project("gclosedinteractive");
   int in[2], err[2];
@@ -347,7 +348,7 @@ TEST(StandardStreams, InteractiveModeStartedWithOutputClosed) {
   })) << errors;
   EXPECT_EQ(openedAs(pid, 1), "/dev/null for writing");
 
-  // The end of the input ends the program normally.
+  // The end of the input ends the program, which names the lost output.
   close(in[1]);
   int status = -1;
   EXPECT_TRUE(e2e::eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
@@ -357,8 +358,8 @@ TEST(StandardStreams, InteractiveModeStartedWithOutputClosed) {
   }
   readErrors();
   close(err[0]);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(errors, line);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(errors, line + "Cannot write the standard output: Bad file descriptor\n");
 }
 
 // A server whose log is a pipe keeps answering once the pipe's reader has
@@ -383,6 +384,36 @@ TEST(ServerGuards, KeepsServingWhenItsLogCloses) {
   close(log[0]);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ask(s.port, kDogBarks).text, kDogBarksReply) << i;
   EXPECT_TRUE(s.running());
+}
+
+// A server whose log is a pipe without a reader from the start (tavrin
+// ... -sp 7777 | head -1, once head has gone): the loading writes to it
+// first, and loses only the log. Standard error may go with it (2>&1).
+TEST(ServerGuards, StartsWhenItsLogIsClosedBeforeItLoads) {
+  const struct {
+    const char* what;
+    bool errorsToo;
+  } cases[] = {
+      {"standard output", false},
+      {"standard output and error", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string d = e2e::project("glogclosedearly");
+    int log[2];
+    ASSERT_EQ(pipe(log), 0);
+    close(log[0]);
+    LaunchedServer s(d, [&] {
+      dup2(log[1], 1);
+      if (c.errorsToo) dup2(log[1], 2);
+    });
+    close(log[1]);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(ask(s.port, kDogBarks).text, kDogBarksReply) << i;
+    EXPECT_TRUE(s.running());
+    if (!c.errorsToo) {
+      EXPECT_EQ(s.errors(), "");
+    }
+  }
 }
 
 // A server started with SIGCHLD blocked (a signal mask survives exec)
