@@ -10,6 +10,7 @@
 #include "app/standardOutput.h"
 #include "app/standardStreams.h"
 #include "app/tavrin.h"
+#include "app/wholeLines.h"
 
 namespace {
 
@@ -56,11 +57,15 @@ bool readPort(const std::string& text, int& port) {
 }
 
 // A server's standard output and error are its log, which every child it
-// forks shares. It is set up before the first option runs, since the
+// forks shares. Both are set up before the first option runs, since the
 // loading writes to the log too: a log that can no longer be written (a
 // pipe whose reader has gone) loses the log, never the service, so
-// SIGPIPE is ignored (the children inherit that).
-void startServerLog() { signal(SIGPIPE, SIG_IGN); }
+// SIGPIPE is ignored (the children inherit that), and lines are written
+// whole, so that those of children running at once never mix.
+void startServerLog() {
+  signal(SIGPIPE, SIG_IGN);
+  writeStandardStreamsInWholeLines();
+}
 
 // The end of a run that ends by itself: standard output that could not
 // be written fails it.

@@ -5,9 +5,9 @@
 // client has stopped sending (or its time is up), so that the reply is
 // not lost to a reset.
 //
-// The server ignores SIGPIPE from before it loads its files (main sees to
-// it): a log that can no longer be written loses the log, never the
-// service.
+// The server's log, its standard output and error, is set up by main
+// before the initialisation file is loaded: SIGPIPE ignored and whole
+// lines (app/wholeLines.h).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -25,6 +25,7 @@
 #include "app/serverChildren.h"
 #include "app/serverMemory.h"
 #include "app/tavrin.h"
+#include "app/wholeLines.h"
 
 namespace {
 
@@ -113,8 +114,8 @@ void Tavrin::runServer(int port) {
     }
     printf("server: got connection from %s\n", inet_ntoa(client.sin_addr));
     // Nothing buffered may be written twice by a child.
-    std::cout.flush();
     fflush(stdout);
+    writeOutAllText();
     pid_t pid = fork();
     if (pid < 0) {
       perror("fork");
@@ -148,9 +149,8 @@ void Tavrin::serveConnection(int connection) {
     }
     if (!sendAll(connection, reply)) perror("send");
   }
-  // What the child wrote is flushed before it waits for the client.
-  std::cout.flush();
-  fflush(stdout);
+  // What the child wrote is written out before it waits for the client.
+  writeOutAllText();
   drainAndClose(connection, std::chrono::steady_clock::now() + drainTime);
   // The child ends without running the destructors of static objects:
   // freeing the symbol dictionary and the function table would only copy

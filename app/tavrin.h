@@ -64,7 +64,8 @@ class Tavrin {
   void runInteractive();
   void runInteractive(std::istream& in);
   // The TCP server; never returns (exits with status 1 when the set-up
-  // fails). SIGPIPE is ignored before anything is loaded.
+  // fails). Its log is set up before anything is loaded: SIGPIPE ignored,
+  // standard output and error in whole lines (app/wholeLines.h).
   void runServer(int port);
 
   UKernel::Grammar* grammar;

@@ -1,11 +1,13 @@
 // The server guarding itself, end to end: against more connections than
-// it serves at once, against a lack of descriptors, and against standard
-// streams that are closed or close while it runs. Every test runs the
-// tavrin program and talks to it over 127.0.0.1.
+// it serves at once, against a lack of descriptors, against standard
+// streams that are closed at start or close while it runs, against a
+// signal mask it inherits, and against children's log lines that would
+// mix. Every test runs the tavrin program and talks to it over 127.0.0.1.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -432,4 +434,95 @@ TEST(ServerGuards, ReapsItsChildrenWhenStartedWithSigchldBlocked) {
       << childrenOf(s.pid) << " children";
   EXPECT_TRUE(s.running());
   EXPECT_EQ(s.errors(), "");
+}
+
+namespace {
+
+// The records that arrived at one end of a SOCK_SEQPACKET socket pair, in
+// order: each is what one write put in at the other end.
+std::vector<std::string> writesReceived(int fd) {
+  std::vector<std::string> records;
+  std::vector<char> buffer(1 << 20);
+  for (ssize_t n; (n = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT)) > 0;)
+    records.emplace_back(buffer.data(), static_cast<std::size_t>(n));
+  return records;
+}
+
+std::string joined(const std::vector<std::string>& writes) {
+  std::string all;
+  for (const std::string& w : writes) all += w;
+  return all;
+}
+
+// Whether a write holds whole lines only, and fits in PIPE_BUF bytes
+// unless it is a single line.
+bool wholeLines(const std::string& write) {
+  if (write.empty() || write.back() != '\n') return false;
+  return write.size() <= PIPE_BUF || write.find('\n') == write.size() - 1;
+}
+
+}  // namespace
+
+// Every line the server and its children write goes out within one
+// write, so that on a log that children running at once share, their
+// lines never mix. Standard output and error are sockets here that keep
+// each write a record of its own.
+TEST(ServerGuards, WritesItsLogInWholeLines) {
+  std::string d = e2e::project("gwholelines", "genlang ENG\nloadlex test\nload test\nload bad\n");
+  e2e::writeFile(d + "/bad.gra", "(<A> ==> (a) (x1 = ))\n");
+  int out[2], err[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, out), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, err), 0);
+  LaunchedServer s(d, [&] {
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+  });
+  close(out[1]);
+  close(err[1]);
+  // A request read with a lexical error and one with a syntax error.
+  const std::string requests[] = {
+      "genf\t((pred barks) (tense pres) (subj ((pred dog))))\n",
+      "genf\t((pred barks) (x **\n",
+      "genf\t((pred barks) ) ) (tense pres)\n",
+  };
+  const std::string replies[] = {
+      kDogBarksReply,
+      "err\tNothing generated.\n",
+      "err\tNothing generated.\n",
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ask(s.port, requests[i]).text, replies[i]) << i;
+
+  std::string expectedOut =
+      "Setting generation langauge to ENG\n"
+      "Loading test.lex\n"
+      "Loading test.gra\n"
+      "Loading bad.gra\n"
+      "Running server on port " + std::to_string(s.port) + "... \n";
+  for (const std::string& request : requests) {
+    const std::string text = request.substr(5);
+    expectedOut +=
+        "server: got connection from 127.0.0.1\n"
+        "In child\n"
+        "Buffer " + request + "\n"
+        "Found newline.  Should be done now\n"
+        "Attempting Generation on " + text + "\n"
+        "Setting grammar in generate from fstructs\n"
+        "Set return string\n"
+        "Setting mode to fork\n"
+        "Running fstructs\n"
+        "Starting fstruct processing\n";
+  }
+  const std::vector<std::string> outWrites = writesReceived(out[0]);
+  const std::vector<std::string> errWrites = writesReceived(err[0]);
+  close(out[0]);
+  close(err[0]);
+  EXPECT_EQ(joined(outWrites), expectedOut);
+  EXPECT_EQ(joined(errWrites),
+            "line 1:20: unexpected token: )\n"
+            "line 2:1: expecting RPAREN, found ''\n"
+            "2 errors in the grammar file bad.gra\n"
+            "line 1:18: unexpected char: '*'\n"
+            "line 1:17: expecting EOF, found ')'\n");
+  for (const std::string& w : outWrites) EXPECT_TRUE(wholeLines(w)) << "[" << w << "]";
+  for (const std::string& w : errWrites) EXPECT_TRUE(wholeLines(w)) << "[" << w << "]";
 }
