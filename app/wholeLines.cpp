@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -21,9 +22,7 @@ class WholeLines : public std::streambuf {
   // Writes the complete lines collected; with `all`, the incomplete last
   // one too.
   void writeOut(bool all) {
-    const std::size_t lastNewline = pending_.rfind('\n');
-    const std::size_t end =
-        all ? pending_.size() : lastNewline == std::string::npos ? 0 : lastNewline + 1;
+    const std::size_t end = all ? pending_.size() : complete_;
     if (end == 0) return;
     const int callersErrno = errno;
     std::size_t start = 0;
@@ -36,6 +35,7 @@ class WholeLines : public std::streambuf {
       start = cut;
     }
     pending_.erase(0, end);
+    complete_ = 0;
     errno = callersErrno;
   }
 
@@ -43,12 +43,14 @@ class WholeLines : public std::streambuf {
   int_type overflow(int_type c) override {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     pending_ += traits_type::to_char_type(c);
-    collected();
+    if (c == '\n') lineCompleted(pending_.size());
     return c;
   }
   std::streamsize xsputn(const char* text, std::streamsize n) override {
+    const std::size_t before = pending_.size();
     pending_.append(text, static_cast<std::size_t>(n));
-    collected();
+    if (const void* last = memrchr(text, '\n', static_cast<std::size_t>(n)))
+      lineCompleted(before + static_cast<std::size_t>(static_cast<const char*>(last) - text) + 1);
     return n;
   }
   int sync() override {
@@ -57,9 +59,13 @@ class WholeLines : public std::streambuf {
   }
 
  private:
-  // Lines pile up between flushes only until they would fill a write.
-  void collected() {
-    if (pending_.size() >= PIPE_BUF) writeOut(false);
+  // A newline has arrived: the lines up to `end` are complete. They pile
+  // up between flushes only until they would fill a write. Only the text
+  // that arrives is searched for newlines, never what is collected, so a
+  // long line written in many pieces costs no more than its length.
+  void lineCompleted(std::size_t end) {
+    complete_ = end;
+    if (complete_ >= PIPE_BUF) writeOut(false);
   }
 
   // Where the line starting at `from` ends: after its newline, or at
@@ -81,6 +87,8 @@ class WholeLines : public std::streambuf {
 
   int fd_;
   std::string pending_;
+  // The length of the complete lines at the start of pending_.
+  std::size_t complete_ = 0;
 };
 
 // Kept to the end of the process: the streams may be written to until
